@@ -1,0 +1,33 @@
+// Path descriptors: one open OS-9 path, shared with a use count by the
+// path-table slots that refer to it.
+#pragma once
+
+#include <cstdint>
+
+class devdrvr;
+class os9;
+
+class fdes {
+public:
+    devdrvr* device = nullptr;
+    int refs = 0;
+    int error = 0;
+
+    fdes() = default;
+    fdes(const fdes&) = delete;
+    fdes& operator=(const fdes&) = delete;
+
+    // Slot order as the runner's services know it.
+    virtual int close();
+    virtual int read(uint8_t* buffer, int count) = 0;
+    virtual int readln(uint8_t* buffer, int count) = 0;
+    virtual void getstt(os9& machine);
+    virtual void setstt(os9& machine);
+    virtual int seek(uint32_t position);
+    virtual int write(const uint8_t* buffer, int count) = 0;
+    virtual int writln(const uint8_t* buffer, int count) = 0;
+    virtual ~fdes() = default;
+    // Brings host buffers in line with the host file before a fork, so that
+    // parent and child neither write buffered output twice nor read stale input.
+    virtual void sync() {}
+};
