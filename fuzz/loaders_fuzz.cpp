@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to both program image loaders as a file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "frame/tavo.h"
+
+namespace {
+
+class FlatMachine final : public TavoMotorola {
+public:
+    FlatMachine() { memory = new uint8_t[0x10000](); }
+    ~FlatMachine() { delete[] memory; }
+    void execute() override {}
+    void reset() override {}
+    void status() override {}
+};
+
+const char* image_path() {
+    static char path[] = "/tmp/tavo-fuzz-image-XXXXXX";
+    static bool made = false;
+    if (!made) {
+        int fd = mkstemp(path);
+        if (fd < 0)
+            abort();
+        close(fd);
+        made = true;
+    }
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!freopen("/dev/null", "w", stdout)) // the S0 header is printed
+        abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* path = image_path();
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        abort();
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    static FlatMachine machine;
+    machine.load_intelhex(path);
+    machine.load_srec(path);
+    return 0;
+}
