@@ -1,0 +1,23 @@
+// The 6809 with a status display: a view of the registers and of the
+// memory around the system stack pointer, laid out as text items at
+// (column, row) positions on a 38 x 13 character screen.
+#pragma once
+
+#include "cpu/mc6809.h"
+
+class mc6809_X : public virtual mc6809 {
+public:
+    // Builds the whole view through put_text. Called from the board's alarm
+    // handler too, so it only reads registers and the memory image.
+    void status() override;
+
+    // The display's one output path. Nothing is rendered here; a renderer
+    // (a full-screen terminal view, a window) overrides it.
+    virtual void put_text(int column, int row, const char* text, int highlight);
+
+    ~mc6809_X() override = default;
+
+private:
+    void show_registers();
+    void show_stack_memory();
+};

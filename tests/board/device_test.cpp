@@ -1,0 +1,185 @@
+// The host console and the serial port's register model, with standard
+// input a pipe (see child_stdio.h).
+#include <gtest/gtest.h>
+
+#include "board/acia.h"
+#include "board/console.h"
+#include "tests/board/child_stdio.h"
+
+namespace {
+
+constexpr uint16_t status_address = 0xC000;
+constexpr uint16_t data_address = 0xC001;
+
+using Seen = std::vector<int>;
+
+TEST(Console, NothingWaitingPollsZero) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
+        console host;
+        seen = {host.poll(), host.poll()};
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{0, 0}));
+}
+
+// Unbuffered input: each character select reports is exactly the next one
+// getc returns, and none is swallowed into a stdio buffer.
+TEST(Console, ReadsWaitingCharactersOneByOne) {
+    ChildRun run = run_with_stdio("ab\n", InputEnd::Open, [](Seen& seen) {
+        console host;
+        for (int i = 0; i < 3; i++) {
+            seen.push_back(host.poll() != 0);
+            seen.push_back(host.getch());
+        }
+        seen.push_back(host.poll());
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{1, 'a', 1, 'b', 1, '\n', 0}));
+}
+
+TEST(Console, EndOfInputReadsEndlessFF) {
+    ChildRun run = run_with_stdio("", InputEnd::Closed, [](Seen& seen) {
+        console host;
+        for (int i = 0; i < 3; i++) {
+            seen.push_back(host.poll() != 0);
+            seen.push_back(host.getch());
+        }
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{1, 0xFF, 1, 0xFF, 1, 0xFF}));
+}
+
+// The child ends with _exit, which flushes nothing: the bytes arrive only
+// if the console wrote them at once.
+TEST(Console, WritesAtOnce) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
+        console host;
+        seen.push_back(host.putch('o'));
+        host.putch('k');
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "ok");
+    EXPECT_EQ(run.observations, (Seen{'o'}));
+}
+
+TEST(Acia, NewPortIsMasterReset) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        seen = {port.cr, port.rdr, port.read(status_address)};
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{0x00, 0x00, 0x02}));
+}
+
+// Control writes: $95 is stored (bits 1 and 0 not both set); $03 resets
+// control and status, dropping a received character's RDRF but keeping rdr.
+TEST(Acia, ControlWritesAndMasterReset) {
+    ChildRun run = run_with_stdio("k", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        port.write(status_address, 0x95);
+        seen.push_back(port.cr);
+        seen.push_back(port.read(status_address));
+        port.write(status_address, 0x03);
+        seen.push_back(port.cr);
+        seen.push_back(port.read(status_address));
+        seen.push_back(port.rdr);
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{0x95, 0x83, 0x00, 0x02, 'k'}));
+}
+
+struct ReceiveCase {
+    const char* name;
+    uint8_t control;
+    int status_with_key;
+    friend void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AciaReceive : public testing::TestWithParam<ReceiveCase> {};
+
+TEST_P(AciaReceive, StatusDataStatus) {
+    const ReceiveCase& c = GetParam();
+    ChildRun run = run_with_stdio("k", InputEnd::Open, [&](Seen& seen) {
+        acia port;
+        port.write(status_address, c.control);
+        seen.push_back(port.read(status_address));
+        seen.push_back(port.read(data_address));
+        seen.push_back(port.read(status_address));
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{c.status_with_key, 'k', 0x02}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReceiveInterruptBit, AciaReceive,
+                         testing::Values(ReceiveCase{"Enabled", 0x95, 0x83},
+                                         ReceiveCase{"Disabled", 0x15, 0x03}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A transmitted byte reaches the host at once (the child's _exit flushes
+// nothing); the write clears IRQ but leaves a received character pending.
+TEST(Acia, TransmitClearsIrqOnly) {
+    ChildRun run = run_with_stdio("k", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        port.write(status_address, 0x95);
+        seen.push_back(port.read(status_address));
+        port.write(data_address, 0x41);
+        seen.push_back(port.read(status_address));
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "A");
+    EXPECT_EQ(run.observations, (Seen{0x83, 0x03}));
+}
+
+// While RDRF is set the host is not polled again: the second character
+// waits and does not overwrite the first.
+TEST(Acia, SecondCharacterWaitsInHost) {
+    ChildRun run = run_with_stdio("ab", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        seen.push_back(port.read(status_address));
+        seen.push_back(port.read(status_address));
+        seen.push_back(port.read(data_address));
+        seen.push_back(port.read(data_address));
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{0x03, 0x03, 'a', 'b'}));
+}
+
+// A data read receives on its own; with nothing waiting it returns the
+// previous character again.
+TEST(Acia, DataReadWithNothingWaitingRepeatsLastCharacter) {
+    ChildRun run = run_with_stdio("x", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        seen.push_back(port.read(data_address));
+        seen.push_back(port.read(data_address));
+        seen.push_back(port.read(status_address));
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{'x', 'x', 0x02}));
+}
+
+TEST(Acia, EndOfInputReceivesEndlessFF) {
+    ChildRun run = run_with_stdio("z", InputEnd::Closed, [](Seen& seen) {
+        acia port;
+        for (int i = 0; i < 3; i++) {
+            seen.push_back(port.read(status_address));
+            seen.push_back(port.read(data_address));
+        }
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{0x03, 'z', 0x03, 0xFF, 0x03, 0xFF}));
+}
+
+// Only address bit 0 is decoded; the board passes full addresses.
+TEST(Acia, DecodesAddressBitZeroOnly) {
+    ChildRun run = run_with_stdio("q", InputEnd::Open, [](Seen& seen) {
+        acia port;
+        seen.push_back(port.read(0xFF40));
+        seen.push_back(port.read(0xFF41));
+        port.write(0xFF41, 'Z');
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "Z");
+    EXPECT_EQ(run.observations, (Seen{0x03, 'q'}));
+}
+
+} // namespace
