@@ -30,4 +30,9 @@ public:
     // Brings host buffers in line with the host file before a fork, so that
     // parent and child neither write buffered output twice nor read stale input.
     virtual void sync() {}
+
+protected:
+    // Status code 0: the 32-byte option area, written at X with the
+    // machine's byte writes (addresses wrap at 64 KiB).
+    static void write_option_area(os9& machine, const uint8_t (&area)[32]);
 };

@@ -1,0 +1,121 @@
+// The OS-9 name space on the host: the device table, and the conversion of
+// OS-9 path names into full OS-9 paths that select their device by prefix.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "os9/io/devpipe.h"
+#include "os9/io/devterm.h"
+#include "os9/io/devunix.h"
+#include "os9/kernel/os9.h"
+
+namespace {
+
+constexpr int device_slots = 32;
+constexpr size_t full_path_size = 512;
+
+// The devices every OS-9 system has; their names match in any letter case.
+// The host's top-level directories keep the host's exact names.
+bool is_os9_device(const char* name) {
+    for (const char* fixed : {"/dd", "/h0", "/d0", "/d1", "/term", "/pipe"})
+        if (strcmp(name, fixed) == 0) return true;
+    return false;
+}
+
+bool ends_name(uint8_t byte) {
+    return byte <= 0x2D || byte == '<' || byte == '>' || byte == ';';
+}
+
+} // namespace
+
+void os9::init_devices() {
+    std::string root;
+    if (const char* os9_dir = getenv("OSNINEDIR"))
+        root = os9_dir;
+    else if (const char* home = getenv("HOME"))
+        root = std::string(home) + "/OS9";
+    else
+        root_missing = true;
+
+    ndevices = 0;
+    devices[ndevices++] = new devterm("/term", "/dev/tty");
+    for (const char* disk : {"/dd", "/h0", "/d0", "/d1"})
+        devices[ndevices++] = new devunix(disk, root.c_str());
+    devices[ndevices++] = new devpipe("/pipe");
+    add_host_dirs();
+    strcpy(exec_dir, "/dd/CMDS");
+}
+
+// Every directory directly under the host's "/" becomes a device of the same
+// name, so host absolute paths (the initial data directory) are OS-9 paths.
+// Directories beyond the table's last slot are left out.
+void os9::add_host_dirs() {
+    DIR* top = opendir("/");
+    if (!top) return;
+    while (dirent* entry = readdir(top)) {
+        if (ndevices == device_slots) break;
+        if (entry->d_name[0] == '.') continue;
+        std::string path = std::string("/") + entry->d_name;
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        devices[ndevices++] = new devunix(path.c_str(), path.c_str());
+    }
+    closedir(top);
+}
+
+uint16_t os9::make_path(const uint8_t* source, char* result, int use_exec_dir) {
+    // A name in the memory image ends at the image's end at the latest; a
+    // host string ends at its zero, which ends every name.
+    auto address = reinterpret_cast<uintptr_t>(source);
+    auto image = reinterpret_cast<uintptr_t>(memory);
+    const uint8_t* end = address >= image && address - image < 0x10000
+                             ? source + (0x10000 - (address - image))
+                             : nullptr;
+    auto more = [&](const uint8_t* at) { return end == nullptr || at < end; };
+
+    const uint8_t* at = source;
+    while (more(at) && *at == ' ')
+        at++;
+
+    size_t length = 0;
+    bool fits = true;
+    auto store = [&](char ch) {
+        if (length + 1 < full_path_size)
+            result[length++] = ch;
+        else
+            fits = false;
+    };
+    if (!more(at) || *at != '/') {
+        for (const char* dir = use_exec_dir ? exec_dir : data_dir; *dir; dir++)
+            store(*dir);
+        store('/');
+    }
+    while (more(at) && !ends_name(*at)) {
+        store(static_cast<char>(*at & 0x7F));
+        if (*at & 0x80) break;
+        at++;
+    }
+    result[fits ? length : 0] = 0;
+
+    while (more(at) && *at == ' ')
+        at++;
+    return static_cast<uint16_t>(at - source);
+}
+
+devdrvr* os9::find_device(const char* path) {
+    for (devdrvr* device : devices) {
+        if (!device) continue;
+        const char* name = device->dev_name;
+        size_t length = strlen(name);
+        bool match = is_os9_device(name) ? strncasecmp(path, name, length) == 0
+                                         : strncmp(path, name, length) == 0;
+        if (match) return device;
+    }
+    if (trace_level) fprintf(stderr, "No driver for %s\n", path);
+    return nullptr;
+}

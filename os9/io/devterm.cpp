@@ -1,0 +1,126 @@
+// Terminal paths: the host's standard streams and /dev/tty.
+#include "os9/io/devterm.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include "os9/kernel/os9.h"
+
+devterm::devterm(const char* name, const char* host_path)
+    : devdrvr(name), host_path(new char[strlen(host_path) + 1]) {
+    strcpy(this->host_path, host_path);
+}
+
+devterm::~devterm() {
+    delete[] host_path;
+}
+
+fdes* devterm::open(const char*, int, int) {
+    FILE* stream = fopen(host_path, "r");
+    return stream ? new fdterm(this, stream) : nullptr;
+}
+
+fdterm* devterm::wrap_stream(FILE* stream) {
+    // Forked processes share the host's standard input: from a pipe or a
+    // terminal none of them may take more bytes than it hands to its program.
+    // A regular file is realigned by sync() before a fork instead.
+    struct stat info;
+    if (stream == stdin && (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)))
+        setvbuf(stream, nullptr, _IONBF, 0);
+    return new fdterm(this, stream);
+}
+
+fdterm::fdterm(devdrvr* device, FILE* stream) : stream(stream) {
+    this->device = device;
+    refs = 1;
+}
+
+int fdterm::close() {
+    if (refs == 1) fclose(stream);
+    refs--;
+    return 0;
+}
+
+int fdterm::read(uint8_t* buffer, int count) {
+    size_t got = fread(buffer, 1, static_cast<size_t>(count), stream);
+    if (got == 0) {
+        error = 211;
+        return -1;
+    }
+    return static_cast<int>(got);
+}
+
+int fdterm::readln(uint8_t* buffer, int count) {
+    if (feof(stream)) {
+        error = 211;
+        return -1;
+    }
+    int stored = 0;
+    while (stored < count) {
+        int ch = fgetc(stream);
+        if (ch == EOF) break;
+        if (ch == '\n') ch = '\r';
+        buffer[stored++] = static_cast<uint8_t>(ch);
+        if (ch == '\r') break;
+    }
+    if (stored == 0) {
+        error = 211;
+        return -1;
+    }
+    return stored;
+}
+
+int fdterm::write(const uint8_t* buffer, int count) {
+    return static_cast<int>(fwrite(buffer, 1, static_cast<size_t>(count), stream));
+}
+
+int fdterm::writln(const uint8_t* buffer, int count) {
+    int written = 0;
+    while (written < count) {
+        uint8_t ch = buffer[written++];
+        fputc(ch, stream);
+        if (ch == '\r') {
+            fputc('\n', stream);
+            break;
+        }
+    }
+    return written;
+}
+
+int fdterm::seek(uint32_t position) {
+    fflush(stream);
+    fseek(stream, static_cast<long>(position), SEEK_SET);
+    return 0;
+}
+
+void fdterm::getstt(os9& machine) {
+    switch (machine.b) {
+    case 0: { // SS.Opt: a sequential character device
+        uint8_t area[32] = {};
+        area[8] = 24;    // lines per page
+        area[9] = 0x08;  // backspace
+        area[10] = 0x7F; // delete line
+        area[11] = 0x0D; // end of record
+        area[12] = 0x04; // end of file
+        write_option_area(machine, area);
+        break;
+    }
+    case 0x26: // SS.ScSiz
+        machine.x = 80;
+        break;
+    default: machine.set_error(208);
+    }
+}
+
+void fdterm::setstt(os9& machine) {
+    switch (machine.b) {
+    case 0: // SS.Opt
+    case 2: // SS.Size
+        break;
+    default: machine.set_error(208);
+    }
+}
+
+void fdterm::sync() {
+    fflush(stream);
+}
