@@ -9,12 +9,15 @@ constexpr int high_byte = std::endian::native == std::endian::little ? 1 : 0;
 } // namespace
 
 mc6809::mc6809()
-    : a(reinterpret_cast<uint8_t*>(&d)[high_byte]), b(reinterpret_cast<uint8_t*>(&d)[1 - high_byte]) {
+    : a(reinterpret_cast<uint8_t*>(&d)[high_byte]),
+      b(reinterpret_cast<uint8_t*>(&d)[1 - high_byte]) {
     memory = new uint8_t[0x10000]();
     mc6809::reset();
 }
 
-mc6809::~mc6809() { delete[] memory; }
+mc6809::~mc6809() {
+    delete[] memory;
+}
 
 void mc6809::reset() {
     pc = read_word(0xFFFE);

@@ -58,6 +58,198 @@ public:
     bool flag(Flag bit) const { return cc & bit; }
     void set_flag(Flag bit, bool on) { cc = on ? (cc | bit) : (cc & ~bit); }
 
-    // Implementation members (addressing, operations, stacks, transfers)
-    // are declared below by the files that define them.
+    // Implementation members, grouped by the file that defines them. They
+    // are public so that derived machines and tests can drive single steps.
+
+    // addressing.cpp: operands and effective addresses of the current mode
+    uint8_t read_operand();
+    uint16_t read_word_operand();
+    uint16_t effective_address();
+    uint16_t indexed_address(uint8_t postbyte);
+    void pre_decrement(uint8_t postbyte);
+    void post_increment(uint8_t postbyte);
+    uint16_t& index_register(uint8_t postbyte);
+
+    // decoder.cpp: execute (above) and the empty operation of undefined codes
+    void nop();
+
+    // arithmetic.cpp: additions, subtractions, compares, NEG/INC/DEC, DAA, MUL, SEX, ABX
+    void add(uint8_t& r);
+    void add_with_carry(uint8_t& r);
+    void subtract(uint8_t& r);
+    void subtract_with_carry(uint8_t& r);
+    void compare(const uint8_t& r);
+    void negate(uint8_t& r);
+    void increment(uint8_t& r);
+    void decrement(uint8_t& r);
+    void add_word(uint16_t& r);
+    void subtract_word(uint16_t& r);
+    void compare_word(const uint16_t& r);
+    void adda();
+    void addb();
+    void adca();
+    void adcb();
+    void suba();
+    void subb();
+    void sbca();
+    void sbcb();
+    void cmpa();
+    void cmpb();
+    void nega();
+    void negb();
+    void neg();
+    void inca();
+    void incb();
+    void inc();
+    void deca();
+    void decb();
+    void dec();
+    void addd();
+    void subd();
+    void cmpd();
+    void cmpx();
+    void cmpy();
+    void cmpu();
+    void cmps();
+    void daa();
+    void mul();
+    void sex();
+    void abx();
+
+    // logic.cpp: AND, BIT, EOR, OR, COM, CLR, TST, shifts and rotates, ANDCC, ORCC
+    void and_with(uint8_t& r);
+    void bit_test(const uint8_t& r);
+    void exclusive_or(uint8_t& r);
+    void or_with(uint8_t& r);
+    void complement(uint8_t& r);
+    void clear(uint8_t& r);
+    void test(uint8_t r);
+    void shift_left(uint8_t& r);
+    void shift_right_arithmetic(uint8_t& r);
+    void shift_right_logical(uint8_t& r);
+    void rotate_left(uint8_t& r);
+    void rotate_right(uint8_t& r);
+    void anda();
+    void andb();
+    void bita();
+    void bitb();
+    void eora();
+    void eorb();
+    void ora();
+    void orb();
+    void coma();
+    void comb();
+    void com();
+    void neg_or_com(); // $02: COM when C is set, else NEG
+    void clra();
+    void clrb();
+    void clr();
+    void tsta();
+    void tstb();
+    void tst();
+    void asla();
+    void aslb();
+    void asl();
+    void asra();
+    void asrb();
+    void asr();
+    void lsra();
+    void lsrb();
+    void lsr();
+    void rola();
+    void rolb();
+    void rol();
+    void rora();
+    void rorb();
+    void ror();
+    void andcc();
+    void orcc();
+
+    // load_store.cpp: loads, stores and LEA
+    void load(uint8_t& r);
+    void load_word(uint16_t& r);
+    void store(const uint8_t& r);
+    void store_word(const uint16_t& r);
+    void lda();
+    void ldb();
+    void ldd();
+    void ldx();
+    void ldy();
+    void ldu();
+    void lds();
+    void sta();
+    void stb();
+    void std();
+    void stx();
+    void sty();
+    void stu();
+    void sts();
+    void leax();
+    void leay();
+    void leas();
+    void leau();
+
+    // control.cpp: branches, calls, stacks, RTI and the default hooks (above)
+    void short_branch(bool taken);
+    void long_branch(bool taken);
+    void push_registers(uint8_t mask, uint16_t& stack, uint16_t other);
+    void pull_registers(uint8_t mask, uint16_t& stack, uint16_t& other);
+    void bra();
+    void brn();
+    void bhi();
+    void bls();
+    void bcc();
+    void bcs();
+    void bne();
+    void beq();
+    void bvc();
+    void bvs();
+    void bpl();
+    void bmi();
+    void bge();
+    void blt();
+    void bgt();
+    void ble();
+    void lbra();
+    void lbrn();
+    void lbhi();
+    void lbls();
+    void lbcc();
+    void lbcs();
+    void lbne();
+    void lbeq();
+    void lbvc();
+    void lbvs();
+    void lbpl();
+    void lbmi();
+    void lbge();
+    void lblt();
+    void lbgt();
+    void lble();
+    void bsr();
+    void lbsr();
+    void jsr();
+    void jmp();
+    void rts();
+    void pshs();
+    void puls();
+    void pshu();
+    void pulu();
+    void rti();
+
+    // transfer.cpp: TFR and EXG
+    uint16_t& word_register(uint8_t code);
+    uint8_t& byte_register(uint8_t code);
+    void tfr();
+    void exg();
+
+private:
+    // Read-modify-write of the memory byte at the effective address, for
+    // the memory forms of the one-operand operations.
+    template <void (mc6809::*operation)(uint8_t&)> void modify_memory() {
+        uint16_t address = effective_address();
+        uint8_t value = read(address);
+        (this->*operation)(value);
+        write(address, value);
+    }
 };

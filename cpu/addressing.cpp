@@ -1,0 +1,132 @@
+// Operands and effective addresses of the current addressing mode, and the
+// indexed postbyte forms with their auto-increment and auto-decrement. The
+// order of the steps (pre-decrement, offset fetch, indirection, the access,
+// post-increment) decides what an instruction sees of its own base register.
+#include "cpu/mc6809.h"
+#include "frame/bits.h"
+
+namespace {
+uint16_t direct_address(uint8_t dp, uint8_t low) {
+    return static_cast<uint16_t>(dp << 8 | low);
+}
+} // namespace
+
+uint8_t mc6809::read_operand() {
+    switch (addressing_mode) {
+    case Immediate: return fetch();
+    case Extended: return read(fetch_word());
+    case Direct: return read(direct_address(dp, fetch()));
+    case Indexed: {
+        uint8_t postbyte = fetch();
+        pre_decrement(postbyte);
+        uint16_t address = indexed_address(postbyte);
+        uint8_t value = read(address);
+        post_increment(postbyte);
+        return value;
+    }
+    default: invalid("addressing mode"); return 0;
+    }
+}
+
+uint16_t mc6809::read_word_operand() {
+    switch (addressing_mode) {
+    case Immediate: return fetch_word();
+    case Extended: return read_word(fetch_word());
+    case Direct: return read_word(direct_address(dp, fetch()));
+    case Indexed: {
+        uint8_t postbyte = fetch();
+        pre_decrement(postbyte);
+        uint16_t address = indexed_address(postbyte);
+        post_increment(postbyte);
+        return read_word(address);
+    }
+    default: invalid("addressing mode"); return 0;
+    }
+}
+
+uint16_t mc6809::effective_address() {
+    switch (addressing_mode) {
+    case Extended: return fetch_word();
+    case Direct: return direct_address(dp, fetch());
+    case Indexed: {
+        uint8_t postbyte = fetch();
+        pre_decrement(postbyte);
+        uint16_t address = indexed_address(postbyte);
+        post_increment(postbyte);
+        return address;
+    }
+    default: invalid("addressing mode"); return 0;
+    }
+}
+
+uint16_t mc6809::indexed_address(uint8_t postbyte) {
+    uint16_t base = index_register(postbyte);
+    if (!(postbyte & 0x80)) return static_cast<uint16_t>(base + extend5(postbyte & 0x1F));
+
+    uint16_t address = 0;
+    switch (postbyte & 0x1F) {
+    case 0x00: // ,R+ (the increments are done around this call)
+    case 0x01: // ,R++
+    case 0x02: // ,-R
+    case 0x03: // ,--R
+    case 0x04: // ,R
+    case 0x11: // [,R++]
+    case 0x13: // [,--R]
+    case 0x14: address = base; break;
+    case 0x05:
+    case 0x15: address = static_cast<uint16_t>(base + extend8(b)); break;
+    case 0x06:
+    case 0x16: address = static_cast<uint16_t>(base + extend8(a)); break;
+    case 0x08:
+    case 0x18: address = static_cast<uint16_t>(base + extend8(fetch())); break;
+    case 0x09:
+    case 0x19: address = static_cast<uint16_t>(base + fetch_word()); break;
+    case 0x0B:
+    case 0x1B: address = static_cast<uint16_t>(base + d); break;
+    case 0x0C:
+    case 0x1C: {
+        uint16_t offset = extend8(fetch()); // PC is the base once the offset is consumed
+        address = static_cast<uint16_t>(pc + offset);
+        break;
+    }
+    case 0x0D:
+    case 0x1D: {
+        uint16_t offset = fetch_word();
+        address = static_cast<uint16_t>(pc + offset);
+        break;
+    }
+    case 0x1F: address = fetch_word(); break;
+    default: invalid("indirect addressing postbyte"); break;
+    }
+    if (postbyte & 0x10) address = read_word(address);
+    return address;
+}
+
+void mc6809::pre_decrement(uint8_t postbyte) {
+    switch (postbyte & 0x9F) {
+    case 0x82: index_register(postbyte) -= 1; break;
+    case 0x83:
+    case 0x93: index_register(postbyte) -= 2; break;
+    case 0x92: invalid("predecrement"); break;
+    default: break;
+    }
+}
+
+void mc6809::post_increment(uint8_t postbyte) {
+    switch (postbyte & 0x9F) {
+    case 0x80: index_register(postbyte) += 1; break;
+    case 0x81:
+    case 0x91: index_register(postbyte) += 2; break;
+    case 0x90: invalid("postincrement"); break;
+    default: break;
+    }
+}
+
+uint16_t& mc6809::index_register(uint8_t postbyte) {
+    switch ((postbyte >> 5) & 0x03) {
+    case 0: return x;
+    case 1: return y;
+    case 2: return u;
+    default: return s;
+    }
+}

@@ -1,0 +1,93 @@
+// Pure arithmetic cores of the 6809: operands and the old condition codes
+// in, the result and the new condition codes out, so they can be checked
+// without a machine. The flag rules are the datasheet's, except H after SBC
+// and CMP, which this system defines as "result nibble below operand
+// nibble" (the chip leaves it undefined); SUB leaves H alone.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/mc6809.h"
+
+namespace alu {
+
+template <class T> struct Result {
+    T value;
+    uint8_t cc;
+};
+
+constexpr uint8_t H = mc6809::H, N = mc6809::N, Z = mc6809::Z, V = mc6809::V, C = mc6809::C;
+
+// The one place where condition codes are assembled: N and Z come from the
+// Width-bit result, V, C and H are given; only the bits in `changed` are
+// replaced, every other bit of cc is kept.
+template <int Width>
+constexpr uint8_t condition_codes(uint8_t cc, uint8_t changed, unsigned result,
+                                  bool overflow = false, bool carry = false, bool half = false) {
+    constexpr unsigned sign = 1u << (Width - 1);
+    constexpr unsigned mask = (1u << Width) - 1;
+    unsigned bits = ((result & sign) ? N : 0) | ((result & mask) == 0 ? Z : 0) |
+                    (overflow ? V : 0) | (carry ? C : 0) | (half ? H : 0);
+    return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
+}
+
+// left + right + carry. V is the carry into the sign bit against the carry
+// out of it; H is the carry out of bit 3.
+constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carry,
+                               uint8_t changed) {
+    int t = left + right + carry;
+    auto r = static_cast<uint8_t>(t);
+    return {r, condition_codes<8>(cc, changed, r, (left ^ right ^ r ^ (t >> 1)) & 0x80, t & 0x100,
+                                  ((left & 0x0F) + (right & 0x0F) + carry) & 0x10)};
+}
+
+// left - right - borrow. t goes negative on a borrow, so bit 8 of t is the
+// borrow and the arithmetic shift keeps the V formula of the addition.
+constexpr Result<uint8_t> sub8(uint8_t cc, uint8_t left, uint8_t right, int borrow,
+                               uint8_t changed) {
+    int t = left - right - borrow;
+    auto r = static_cast<uint8_t>(t);
+    return {r, condition_codes<8>(cc, changed, r, (left ^ right ^ r ^ (t >> 1)) & 0x80, t & 0x100,
+                                  (r & 0x0F) < (right & 0x0F))};
+}
+
+constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
+    int t = left + right;
+    return {static_cast<uint16_t>(t),
+            condition_codes<16>(cc, N | Z | V | C, static_cast<unsigned>(t),
+                                (left ^ right ^ t ^ (t >> 1)) & 0x8000, t & 0x10000)};
+}
+
+constexpr Result<uint16_t> sub16(uint8_t cc, uint16_t left, uint16_t right) {
+    int t = left - right;
+    return {static_cast<uint16_t>(t),
+            condition_codes<16>(cc, N | Z | V | C, static_cast<unsigned>(t),
+                                (left ^ right ^ t ^ (t >> 1)) & 0x8000, t & 0x10000)};
+}
+
+// N and Z from the result, V cleared: loads, stores, logic and TST.
+constexpr uint8_t logic8(uint8_t cc, uint8_t r) {
+    return condition_codes<8>(cc, N | Z | V, r);
+}
+constexpr uint8_t logic16(uint8_t cc, uint16_t r) {
+    return condition_codes<16>(cc, N | Z | V, r);
+}
+
+// Right shifts: C is the bit shifted out; N and Z from the result; V kept.
+constexpr Result<uint8_t> shift_right(uint8_t cc, uint8_t value, uint8_t top_bit) {
+    auto r = static_cast<uint8_t>((value >> 1) | top_bit);
+    return {r, condition_codes<8>(cc, N | Z | C, r, false, value & 0x01)};
+}
+
+// Decimal adjust of A after a BCD addition, from its H and C.
+constexpr Result<uint8_t> daa(uint8_t cc, uint8_t a) {
+    int low = a & 0x0F;
+    int high = a >> 4;
+    int correction = 0;
+    if ((cc & H) || low > 9) correction |= 0x06;
+    if ((cc & C) || high > 9 || (high > 8 && low > 9)) correction |= 0x60;
+    auto r = static_cast<uint8_t>(a + correction);
+    return {r, condition_codes<8>(cc, N | Z | C, r, false, correction & 0x60)};
+}
+
+} // namespace alu

@@ -1,0 +1,220 @@
+// Branches, subroutine calls and returns, the stacks, RTI and the default
+// software-interrupt hooks. Stacks grow downwards; a 16-bit register is
+// pushed low byte first so that it stands big-endian in memory.
+#include "cpu/mc6809.h"
+#include "frame/bits.h"
+
+// The offset is consumed whether or not the branch is taken, so PC is the
+// address of the next instruction, the base of the offset.
+void mc6809::short_branch(bool taken) {
+    uint16_t offset = extend8(read_operand());
+    if (taken) pc = static_cast<uint16_t>(pc + offset);
+}
+
+void mc6809::long_branch(bool taken) {
+    uint16_t offset = read_word_operand();
+    if (taken) pc = static_cast<uint16_t>(pc + offset);
+}
+
+// Bit 7 (PC) is pushed first, bit 0 (CC) last; bit 6 is the other stack pointer.
+void mc6809::push_registers(uint8_t mask, uint16_t& stack, uint16_t other) {
+    auto push_byte = [&](uint8_t byte) {
+        stack = static_cast<uint16_t>(stack - 1);
+        write(stack, byte);
+    };
+    auto push_word = [&](uint16_t word) {
+        push_byte(static_cast<uint8_t>(word));
+        push_byte(static_cast<uint8_t>(word >> 8));
+    };
+    if (mask & 0x80) push_word(pc);
+    if (mask & 0x40) push_word(other);
+    if (mask & 0x20) push_word(y);
+    if (mask & 0x10) push_word(x);
+    if (mask & 0x08) push_byte(dp);
+    if (mask & 0x04) push_byte(b);
+    if (mask & 0x02) push_byte(a);
+    if (mask & 0x01) push_byte(cc);
+}
+
+void mc6809::pull_registers(uint8_t mask, uint16_t& stack, uint16_t& other) {
+    auto pull_byte = [&](uint8_t& byte) {
+        byte = read(stack);
+        stack = static_cast<uint16_t>(stack + 1);
+    };
+    auto pull_word = [&](uint16_t& word) {
+        word = read_word(stack);
+        stack = static_cast<uint16_t>(stack + 2);
+    };
+    if (mask & 0x01) pull_byte(cc);
+    if (mask & 0x02) pull_byte(a);
+    if (mask & 0x04) pull_byte(b);
+    if (mask & 0x08) pull_byte(dp);
+    if (mask & 0x10) pull_word(x);
+    if (mask & 0x20) pull_word(y);
+    if (mask & 0x40) pull_word(other);
+    if (mask & 0x80) pull_word(pc);
+}
+
+void mc6809::bra() {
+    short_branch(true);
+}
+void mc6809::brn() {
+    short_branch(false);
+}
+void mc6809::bhi() {
+    short_branch(!flag(C) && !flag(Z));
+}
+void mc6809::bls() {
+    short_branch(flag(C) || flag(Z));
+}
+void mc6809::bcc() {
+    short_branch(!flag(C));
+}
+void mc6809::bcs() {
+    short_branch(flag(C));
+}
+void mc6809::bne() {
+    short_branch(!flag(Z));
+}
+void mc6809::beq() {
+    short_branch(flag(Z));
+}
+void mc6809::bvc() {
+    short_branch(!flag(V));
+}
+void mc6809::bvs() {
+    short_branch(flag(V));
+}
+void mc6809::bpl() {
+    short_branch(!flag(N));
+}
+void mc6809::bmi() {
+    short_branch(flag(N));
+}
+void mc6809::bge() {
+    short_branch(flag(N) == flag(V));
+}
+void mc6809::blt() {
+    short_branch(flag(N) != flag(V));
+}
+void mc6809::bgt() {
+    short_branch(!flag(Z) && flag(N) == flag(V));
+}
+void mc6809::ble() {
+    short_branch(flag(Z) || flag(N) != flag(V));
+}
+
+void mc6809::lbra() {
+    long_branch(true);
+}
+void mc6809::lbrn() {
+    long_branch(false);
+}
+void mc6809::lbhi() {
+    long_branch(!flag(C) && !flag(Z));
+}
+void mc6809::lbls() {
+    long_branch(flag(C) || flag(Z));
+}
+void mc6809::lbcc() {
+    long_branch(!flag(C));
+}
+void mc6809::lbcs() {
+    long_branch(flag(C));
+}
+void mc6809::lbne() {
+    long_branch(!flag(Z));
+}
+void mc6809::lbeq() {
+    long_branch(flag(Z));
+}
+void mc6809::lbvc() {
+    long_branch(!flag(V));
+}
+void mc6809::lbvs() {
+    long_branch(flag(V));
+}
+void mc6809::lbpl() {
+    long_branch(!flag(N));
+}
+void mc6809::lbmi() {
+    long_branch(flag(N));
+}
+void mc6809::lbge() {
+    long_branch(flag(N) == flag(V));
+}
+void mc6809::lblt() {
+    long_branch(flag(N) != flag(V));
+}
+void mc6809::lbgt() {
+    long_branch(!flag(Z) && flag(N) == flag(V));
+}
+void mc6809::lble() {
+    long_branch(flag(Z) || flag(N) != flag(V));
+}
+
+// The pushed return address is the address after the whole instruction.
+void mc6809::bsr() {
+    uint16_t offset = extend8(fetch());
+    push_registers(0x80, s, u);
+    pc = static_cast<uint16_t>(pc + offset);
+}
+
+void mc6809::lbsr() {
+    uint16_t offset = fetch_word();
+    push_registers(0x80, s, u);
+    pc = static_cast<uint16_t>(pc + offset);
+}
+
+void mc6809::jsr() {
+    uint16_t address = effective_address();
+    push_registers(0x80, s, u);
+    pc = address;
+}
+
+void mc6809::jmp() {
+    pc = effective_address();
+}
+
+void mc6809::rts() {
+    pull_registers(0x80, s, u);
+}
+
+void mc6809::pshs() {
+    push_registers(fetch(), s, u);
+}
+void mc6809::puls() {
+    pull_registers(fetch(), s, u);
+}
+void mc6809::pshu() {
+    push_registers(fetch(), u, s);
+}
+void mc6809::pulu() {
+    pull_registers(fetch(), u, s);
+}
+
+// E in the pulled CC tells whether the whole state or only PC follows.
+void mc6809::rti() {
+    pull_registers(0x01, s, u);
+    pull_registers(flag(E) ? 0xFE : 0x80, s, u);
+}
+
+void mc6809::on_swi() {
+    set_flag(E, true);
+    push_registers(0xFF, s, u);
+    set_flag(I, true);
+    set_flag(F, true);
+    pc = read_word(0xFFFA);
+}
+
+void mc6809::on_swi2() {
+    set_flag(E, true);
+    push_registers(0xFF, s, u);
+    pc = read_word(0xFFF4);
+}
+
+void mc6809::on_swi3() {
+    set_flag(E, true);
+    push_registers(0xFF, s, u);
+    pc = read_word(0xFFF2);
+}

@@ -1,0 +1,186 @@
+// AND, BIT, EOR, OR, COM, CLR, TST, the shifts and rotates, and the
+// condition-code instructions ANDCC and ORCC.
+#include "cpu/alu.h"
+#include "cpu/mc6809.h"
+
+namespace {
+constexpr uint8_t NZVC = mc6809::N | mc6809::Z | mc6809::V | mc6809::C;
+} // namespace
+
+void mc6809::and_with(uint8_t& r) {
+    r &= read_operand();
+    cc = alu::logic8(cc, r);
+}
+
+void mc6809::bit_test(const uint8_t& r) {
+    uint8_t operand = read_operand();
+    cc = alu::logic8(cc, r & operand);
+}
+
+void mc6809::exclusive_or(uint8_t& r) {
+    r ^= read_operand();
+    cc = alu::logic8(cc, r);
+}
+
+void mc6809::or_with(uint8_t& r) {
+    r |= read_operand();
+    cc = alu::logic8(cc, r);
+}
+
+void mc6809::complement(uint8_t& r) {
+    r = static_cast<uint8_t>(~r);
+    cc = alu::condition_codes<8>(cc, NZVC, r, false, true);
+}
+
+void mc6809::clear(uint8_t& r) {
+    r = 0;
+    cc = alu::condition_codes<8>(cc, NZVC, r);
+}
+
+void mc6809::test(uint8_t r) {
+    cc = alu::logic8(cc, r);
+}
+
+// ASL is the addition of the value to itself, ROL the same with the carry
+// in: V and C come out of the addition's rules; H is not affected.
+void mc6809::shift_left(uint8_t& r) {
+    auto [value, flags] = alu::add8(cc, r, r, 0, NZVC);
+    r = value;
+    cc = flags;
+}
+
+void mc6809::rotate_left(uint8_t& r) {
+    auto [value, flags] = alu::add8(cc, r, r, cc & C, NZVC);
+    r = value;
+    cc = flags;
+}
+
+void mc6809::shift_right_arithmetic(uint8_t& r) {
+    auto [value, flags] = alu::shift_right(cc, r, r & 0x80);
+    r = value;
+    cc = flags;
+}
+
+void mc6809::shift_right_logical(uint8_t& r) {
+    auto [value, flags] = alu::shift_right(cc, r, 0);
+    r = value;
+    cc = flags;
+}
+
+void mc6809::rotate_right(uint8_t& r) {
+    auto [value, flags] = alu::shift_right(cc, r, (cc & C) ? 0x80 : 0);
+    r = value;
+    cc = flags;
+}
+
+void mc6809::anda() {
+    and_with(a);
+}
+void mc6809::andb() {
+    and_with(b);
+}
+void mc6809::bita() {
+    bit_test(a);
+}
+void mc6809::bitb() {
+    bit_test(b);
+}
+void mc6809::eora() {
+    exclusive_or(a);
+}
+void mc6809::eorb() {
+    exclusive_or(b);
+}
+void mc6809::ora() {
+    or_with(a);
+}
+void mc6809::orb() {
+    or_with(b);
+}
+void mc6809::coma() {
+    complement(a);
+}
+void mc6809::comb() {
+    complement(b);
+}
+void mc6809::com() {
+    modify_memory<&mc6809::complement>();
+}
+void mc6809::clra() {
+    clear(a);
+}
+void mc6809::clrb() {
+    clear(b);
+}
+void mc6809::clr() {
+    modify_memory<&mc6809::clear>();
+} // reads the byte before writing 0
+void mc6809::tsta() {
+    test(a);
+}
+void mc6809::tstb() {
+    test(b);
+}
+void mc6809::tst() {
+    test(read_operand());
+}
+void mc6809::asla() {
+    shift_left(a);
+}
+void mc6809::aslb() {
+    shift_left(b);
+}
+void mc6809::asl() {
+    modify_memory<&mc6809::shift_left>();
+}
+void mc6809::asra() {
+    shift_right_arithmetic(a);
+}
+void mc6809::asrb() {
+    shift_right_arithmetic(b);
+}
+void mc6809::asr() {
+    modify_memory<&mc6809::shift_right_arithmetic>();
+}
+void mc6809::lsra() {
+    shift_right_logical(a);
+}
+void mc6809::lsrb() {
+    shift_right_logical(b);
+}
+void mc6809::lsr() {
+    modify_memory<&mc6809::shift_right_logical>();
+}
+void mc6809::rola() {
+    rotate_left(a);
+}
+void mc6809::rolb() {
+    rotate_left(b);
+}
+void mc6809::rol() {
+    modify_memory<&mc6809::rotate_left>();
+}
+void mc6809::rora() {
+    rotate_right(a);
+}
+void mc6809::rorb() {
+    rotate_right(b);
+}
+void mc6809::ror() {
+    modify_memory<&mc6809::rotate_right>();
+}
+
+// Undocumented $02: the carry at the start of the instruction picks the operation.
+void mc6809::neg_or_com() {
+    if (flag(C))
+        com();
+    else
+        neg();
+}
+
+void mc6809::andcc() {
+    cc &= fetch();
+}
+void mc6809::orcc() {
+    cc |= read_operand();
+}
