@@ -12,6 +12,9 @@ class fdes;
 
 class os9 : public virtual mc6809 {
 public:
+    // Room for a parameter string, its CR included.
+    static constexpr int parameter_area_size = 256;
+
     fdes* paths[16] = {};
     char exec_dir[1024] = {};
     char data_dir[1024] = {};
@@ -27,6 +30,8 @@ public:
     // construction.cpp
     os9();
     ~os9() override;
+    // On failure before anything is loaded (no device, a name that does not
+    // fit): C set and B = the code. Other failures end the host process.
     void start_program(const char* name, const uint8_t* parameters);
 
     // memory.cpp
@@ -85,6 +90,18 @@ public:
     void i_getstt();
     void i_setstt();
     void i_close();
+
+private:
+    // construction.cpp
+    int32_t load_program_file(fdes* file);
+    [[noreturn]] void end_start(uint8_t code);
+
+    // modules.cpp
+    void skip_name();
+    int load_modules(fdes* file, uint8_t* header);
+
+    // process.cpp
+    bool copy_parameters(uint8_t* buffer);
 };
 
 // errors.cpp: the OS-9 error texts, indexed by error code.

@@ -1,0 +1,134 @@
+// Construction of the runner's machine and the start of a program module:
+// the system memory structures an OS-9 kernel would have laid out, and the
+// register set OS-9 hands to a new process.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "os9/io/devdrvr.h"
+#include "os9/io/devterm.h"
+#include "os9/io/fdes.h"
+#include "os9/kernel/os9.h"
+
+namespace {
+constexpr uint16_t module_start = 0x0800;
+constexpr int32_t image_end = 0x10000;
+constexpr int header_size = 14;
+constexpr uint8_t carriage_return = 0x0D;
+
+// Bytes of the parameter string with its CR, or -1 when no CR lies within
+// the room the data area has for it.
+int parameter_length(const uint8_t* parameters, int32_t room) {
+    for (int32_t i = 0; i < room; i++)
+        if (parameters[i] == carriage_return) return i + 1;
+    return -1;
+}
+} // namespace
+
+os9::os9() {
+    // Serves only the standard paths; the device table has its own "/term".
+    auto* terminal = new devterm("/term", "/dev/tty");
+    trace_level = 0;
+    for (auto& path : paths)
+        path = nullptr;
+    paths[0] = terminal->wrap_stream(stdin);
+    paths[1] = terminal->wrap_stream(stdout);
+    paths[2] = terminal->wrap_stream(stderr);
+    if (!getcwd(data_dir, sizeof data_dir)) data_dir[0] = '\0';
+    init_devices();
+
+    write_word(0x0020, 0x0200); // free-page bitmap start
+    write_word(0x0022, 0x0220); // and end
+
+    // The process-descriptor table takes its page before the bitmap is set
+    // up, so it lands on the highest page the image's bytes mark free.
+    d = 1;
+    f_srqmem();
+    write(u, static_cast<uint8_t>(u >> 8));
+    write(static_cast<uint16_t>(u + 0x40), 1); // process 1
+    write_word(0x0049, u);
+
+    mark_pages(0x0000, 0x07FF);
+    x = 0x0200;
+    d = 8;
+    y = 0xF2;
+    f_delbit(); // pages $08-$F9 free
+    mark_pages(0xFA00, 0xFFFF);
+
+    write_word(0x0024, 0xFA00); // upper limit of usable memory
+    write_word(0x0026, 0x0300); // module directory start
+    write_word(0x0028, 0x0400); // and end
+}
+
+os9::~os9() = default;
+
+void os9::start_program(const char* name, const uint8_t* parameters) {
+    char path[512];
+    make_path(reinterpret_cast<const uint8_t*>(name), path, 1);
+    if (path[0] == '\0') {
+        set_error(215);
+        return;
+    }
+    devdrvr* device = find_device(path);
+    if (!device) {
+        set_error(221);
+        return;
+    }
+    fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
+    if (!file) end_start(216);
+    int32_t end = load_program_file(file);
+    file->close();
+    if (file->refs == 0) delete file;
+
+    // Nothing in the file is trusted: a module that does not fit the image
+    // or whose header is missing would make the start run past it.
+    if (end < module_start + header_size || read_word(0x0802) < header_size) end_start(207);
+    int32_t base = module_start + (memory[0x0802] + 1) * 256;
+    int32_t top = base + (memory[0x080B] + 1) * 256;
+    if (top > image_end) end_start(207);
+    int count = parameter_length(parameters, top - base);
+    if (count < 0) end_start(207);
+
+    register_module(module_start);
+    mark_pages(module_start, end);
+    pc = static_cast<uint16_t>(module_start + read_word(0x0809));
+    data_base = base;
+    data_top = top;
+    y = static_cast<uint16_t>(top);
+    d = static_cast<uint16_t>(count);
+    s = static_cast<uint16_t>(y - d);
+    for (int i = 0; i < count; i++)
+        write(static_cast<uint16_t>(s + i), parameters[i]);
+    u = static_cast<uint16_t>(base);
+    x = s;
+    dp = static_cast<uint8_t>(u >> 8);
+    cc &= static_cast<uint8_t>(~F);
+    cc &= static_cast<uint8_t>(~I);
+    if (trace_level != 0)
+        printf("Start pc=%04x u=%04x dp=%02x x=%04x y=%04x s=%04x\r\n", pc, u, dp, x, y, s);
+    mark_pages(data_base, data_top);
+}
+
+// Reads the whole file to $0800 on; -1 when it holds more than the image
+// has room for from there.
+int32_t os9::load_program_file(fdes* file) {
+    int32_t address = module_start;
+    for (;;) {
+        int32_t room = image_end - address;
+        if (room == 0) {
+            uint8_t extra;
+            return file->read(&extra, 1) > 0 ? -1 : address;
+        }
+        int count = file->read(memory + address, static_cast<int>(std::min<int32_t>(256, room)));
+        if (count <= 0) return address;
+        address += count;
+    }
+}
+
+void os9::end_start(uint8_t code) {
+    b = code;
+    f_perr();
+    exit(1);
+}

@@ -1,0 +1,44 @@
+// The free-page bitmap at $0200: one bit per 256-byte page, the most
+// significant bit of each byte for the lowest page. Pages are never freed.
+#include "os9/kernel/os9.h"
+
+namespace {
+constexpr uint16_t bitmap = 0x0200;
+constexpr int page_count = 256;
+
+uint16_t bitmap_byte(int page) {
+    return static_cast<uint16_t>(bitmap + page / 8);
+}
+uint8_t page_bit(int page) {
+    return static_cast<uint8_t>(0x80 >> (page % 8));
+}
+} // namespace
+
+// The page of the last address counts even when that address starts it.
+// Pages beyond the image (an end address of $10000) have no bit to set.
+void os9::mark_pages(int32_t first, int32_t last) {
+    int first_page = first < 0 ? 0 : first / 256;
+    int last_page = last / 256 < page_count ? last / 256 : page_count - 1;
+    for (int page = first_page; page <= last_page; page++)
+        memory[bitmap_byte(page)] |= page_bit(page);
+}
+
+// Takes the block from the top of the highest free stretch that is long enough.
+void os9::f_srqmem() {
+    int pages = (static_cast<int>(d) + 255) / 256;
+    int free_run = 0;
+    for (int page = page_count - 1; page >= 0; page--) {
+        if (read(bitmap_byte(page)) & page_bit(page))
+            free_run = 0;
+        else
+            free_run++;
+        if (free_run == pages) {
+            for (int i = page; i < page + pages; i++)
+                memory[bitmap_byte(i)] |= page_bit(i);
+            u = static_cast<uint16_t>(page * 256);
+            d = static_cast<uint16_t>((d + 255) & 0xFF00);
+            return;
+        }
+    }
+    set_error(237);
+}

@@ -1,0 +1,183 @@
+// Modules: the module directory at $0300 and the services that find, load,
+// name and checksum modules.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "os9/io/devdrvr.h"
+#include "os9/io/fdes.h"
+#include "os9/kernel/crc24.h"
+#include "os9/kernel/os9.h"
+
+namespace {
+constexpr uint16_t directory_start = 0x0300;
+constexpr uint16_t directory_end = 0x0400;
+constexpr int header_size = 14;
+constexpr int32_t image_end = 0x10000;
+
+bool is_name_character(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.';
+}
+
+// The first address from the given one whose byte fails the test; gives up
+// after one round of the image so that no byte pattern makes it loop.
+template <typename Test> uint16_t skip(const uint8_t* memory, uint16_t address, Test test) {
+    for (int i = 0; i < image_end && test(memory[address]); i++)
+        address = static_cast<uint16_t>(address + 1);
+    return address;
+}
+
+bool is_space(uint8_t c) {
+    return c == ' ';
+}
+
+uint8_t lower_case(uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 0x20) : c;
+}
+
+// A name from a program ends after a byte with bit 7 set, or before any
+// byte that cannot be part of a name (CR, space, "/", ...).
+bool ends_caller_name(uint8_t current, uint8_t next) {
+    return (current & 0x80) || !is_name_character(next & 0x7F);
+}
+} // namespace
+
+void os9::register_module(uint16_t address) {
+    for (uint16_t entry = directory_start; entry < directory_end; entry += 4) {
+        uint16_t module = read_word(entry);
+        if (module == 0 || module == address) {
+            write_word(entry, address);
+            write_word(static_cast<uint16_t>(entry + 2),
+                       static_cast<uint16_t>(read_word(static_cast<uint16_t>(entry + 2)) + 1));
+            return;
+        }
+    }
+}
+
+// The module's name at a ends with bit 7 on its last character; the caller's
+// at b ends that way or before a byte that cannot be in a name. Letter case
+// and bit 7 of the last character do not count.
+int os9::compare_names(uint16_t a, uint16_t b) {
+    for (int i = 0; i < image_end; i++) {
+        uint8_t module_char = read(static_cast<uint16_t>(a + i));
+        uint8_t caller_char = read(static_cast<uint16_t>(b + i));
+        if (!is_name_character(caller_char & 0x7F)) return 1;
+        int difference = lower_case(module_char & 0x7F) - lower_case(caller_char & 0x7F);
+        if (difference != 0) return difference;
+        bool module_end = module_char & 0x80;
+        bool caller_end = ends_caller_name(caller_char, read(static_cast<uint16_t>(b + i + 1)));
+        if (module_end || caller_end) return module_end && caller_end ? 0 : 1;
+    }
+    return 1;
+}
+
+void os9::f_link() {
+    for (uint16_t entry = directory_start; entry < directory_end; entry += 4) {
+        uint16_t module = read_word(entry);
+        if (module == 0) break;
+        uint16_t name =
+            static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 4)));
+        if (compare_names(name, x) != 0) continue;
+        uint16_t links = static_cast<uint16_t>(entry + 2);
+        write_word(links, static_cast<uint16_t>(read_word(links) + 1));
+        skip_name();
+        a = read(static_cast<uint16_t>(module + 6));
+        b = read(static_cast<uint16_t>(module + 7));
+        y = static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 9)));
+        u = module;
+        return;
+    }
+    set_error(221);
+}
+
+// Moves X past the name a successful F$Link matched and the spaces after it.
+void os9::skip_name() {
+    for (int i = 0; i < image_end; i++) {
+        uint8_t current = read(x);
+        x = static_cast<uint16_t>(x + 1);
+        if (ends_caller_name(current, read(x))) break;
+    }
+    x = skip(memory, x, is_space);
+}
+
+void os9::f_load() {
+    char path[512];
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, 1));
+    if (path[0] == '\0') {
+        set_error(215);
+        return;
+    }
+    devdrvr* device = find_device(path);
+    if (!device) {
+        set_error(221);
+        return;
+    }
+    fdes* file = device->open(path + strlen(device->dev_name), 5, 0);
+    if (!file) {
+        set_error(216);
+        return;
+    }
+    uint8_t header[header_size];
+    int error = load_modules(file, header);
+    file->close();
+    if (file->refs == 0) delete file;
+    if (set_error(error) != 0) return;
+    a = header[6];
+    b = header[7];
+    y = static_cast<uint16_t>(u + (header[9] << 8 | header[10]));
+    if (trace_level != 0) fprintf(stderr, "'os9::f_load: a=%02X %s\n", a, path);
+}
+
+// Loads every module of the file, each into a block of its own; U is the
+// last one's address and header holds its header. Returns an error code,
+// 0 when at least one module was loaded and the file ended cleanly.
+int os9::load_modules(fdes* file, uint8_t* header) {
+    bool loaded = false;
+    for (;;) {
+        int count = file->read(header, header_size);
+        if (count == -1) return loaded ? 0 : 205;
+        int size = header[2] << 8 | header[3];
+        if (count < header_size || size < header_size) return 205;
+        d = static_cast<uint16_t>(size);
+        f_srqmem();
+        if (cc & C) return 237;
+        mark_pages(u, u + d);
+        std::copy(header, header + header_size, memory + u);
+        if (size > header_size) file->read(memory + u + header_size, size - header_size);
+        register_module(u);
+        loaded = true;
+    }
+}
+
+void os9::f_prsnam() {
+    if (!is_name_character(read(x)) && read(x) != '/') {
+        x = skip(memory, x, [](uint8_t c) { return c == ' ' || c == '\t'; });
+        if (trace_level != 0) fprintf(stderr, "'os9::f_prsnam:(whitespace)\n");
+        set_error(235);
+        return;
+    }
+    x = skip(memory, x, [](uint8_t c) { return c == '/'; });
+    y = skip(memory, x, is_name_character);
+    b = static_cast<uint8_t>((y & 0xFF) - (x & 0xFF));
+    if (trace_level != 0) {
+        fprintf(stderr, "'os9::f_prsnam:");
+        for (int i = 0; i < b; i++)
+            fputc(read(static_cast<uint16_t>(x + i)), stderr);
+        fputc('\n', stderr);
+    }
+}
+
+// The data range stops at the end of the image.
+void os9::f_crc() {
+    uint32_t accumulator = read(u) << 16 | read(static_cast<uint16_t>(u + 1)) << 8 |
+                           read(static_cast<uint16_t>(u + 2));
+    if (trace_level != 0)
+        fprintf(stderr, "'os9::f_crc: X=%04x Y=%04x DP=%02x\nU=%04x start=%lx\n", x, y, dp, u,
+                static_cast<unsigned long>(accumulator));
+    size_t count = std::min<size_t>(y, image_end - x);
+    accumulator = crc24(accumulator, memory + x, count);
+    write(u, static_cast<uint8_t>(accumulator >> 16));
+    write(static_cast<uint16_t>(u + 1), static_cast<uint8_t>(accumulator >> 8));
+    write(static_cast<uint16_t>(u + 2), static_cast<uint8_t>(accumulator));
+}

@@ -1,0 +1,157 @@
+// Process services. One OS-9 process is one host process: a fork makes the
+// child, exit ends the process, wait collects a child's status. The program
+// is always process 1 and every child process 2.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "os9/io/fdes.h"
+#include "os9/kernel/os9.h"
+
+namespace {
+constexpr uint8_t carriage_return = 0x0D;
+constexpr int32_t image_end = 0x10000;
+constexpr uint8_t own_process = 1;
+constexpr uint8_t child_process = 2;
+
+// Trace text: the bytes up to and including the first CR.
+void print_to_cr(const uint8_t* bytes, int32_t limit) {
+    for (int32_t i = 0; i < limit; i++) {
+        fputc(bytes[i], stderr);
+        if (bytes[i] == carriage_return) break;
+    }
+}
+} // namespace
+
+void os9::f_unlink() {}
+
+void os9::f_fork() {
+    if (trace_level != 0) fprintf(stderr, "'os9::f_fork\n");
+    uint8_t parameters[parameter_area_size];
+    if (!copy_parameters(parameters)) {
+        set_error(230);
+        return;
+    }
+    // A name that cannot become a path would fail in the child, which then
+    // went on with the parent's program: refuse it before there is a child.
+    char path[512];
+    uint16_t name_length = make_path(memory + x, path, 1);
+    if (path[0] == '\0') {
+        set_error(215);
+        return;
+    }
+    // Output still buffered at the fork would be written by both processes.
+    fflush(nullptr);
+    for (fdes* path_descriptor : paths)
+        if (path_descriptor) path_descriptor->sync();
+    pid_t child = fork();
+    if (child < 0) {
+        set_error(229);
+        return;
+    }
+    if (child == 0) {
+        start_program(reinterpret_cast<const char*>(memory + x), parameters);
+        return;
+    }
+    x = static_cast<uint16_t>(x + name_length);
+    a = child_process;
+}
+
+void os9::f_wait() {
+    int status;
+    a = child_process;
+    pid_t child;
+    while ((child = wait(&status)) < 0 && errno == EINTR) {
+    }
+    if (child < 0) {
+        set_error(226);
+        return;
+    }
+    // A child killed by a signal has no exit code; it did not succeed.
+    b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
+}
+
+void os9::f_chain() {
+    uint8_t parameters[parameter_area_size];
+    if (!copy_parameters(parameters)) {
+        set_error(230);
+        return;
+    }
+    if (trace_level != 0) {
+        fprintf(stderr, "'os9::f_chain: ");
+        print_to_cr(memory + x, image_end - x);
+        fprintf(stderr, " ");
+        print_to_cr(parameters, parameter_area_size);
+        fprintf(stderr, "\n");
+    }
+    start_program(reinterpret_cast<const char*>(memory + x), parameters);
+}
+
+void os9::f_exit() {
+    if (b != 0) fprintf(stderr, "Exit code %d\n", b);
+    exit(b);
+}
+
+void os9::f_mem() {
+    y = static_cast<uint16_t>(data_top);
+    d = static_cast<uint16_t>(static_cast<uint16_t>(data_top) - static_cast<uint16_t>(data_base));
+}
+
+// Whole seconds, as the host sleeps; the runner's 100 ms alarm interrupts
+// the host call, so it sleeps on until the time is up.
+void os9::f_sleep() {
+    if (x == 1) return;
+    if (x == 0) {
+        wait(nullptr);
+        return;
+    }
+    timespec remaining{x / 100, 0};
+    while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR) {
+    }
+}
+
+void os9::f_id() {
+    a = own_process;
+    y = static_cast<uint16_t>(getuid());
+}
+
+// Bit 0 is the most significant bit of the byte at X. A range that runs
+// past the end of the image stops there.
+void os9::f_allbit() {
+    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
+        memory[x + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+}
+
+void os9::f_delbit() {
+    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
+        memory[x + i / 8] &= static_cast<uint8_t>(~(0x80 >> (i % 8)));
+}
+
+void os9::f_time() {
+    time_t now = time(nullptr);
+    const tm* local = localtime(&now);
+    if (!local) return;
+    const uint8_t packet[6] = {
+        static_cast<uint8_t>((local->tm_year % 256) % 100),
+        static_cast<uint8_t>(local->tm_mon + 1),
+        static_cast<uint8_t>(local->tm_mday),
+        static_cast<uint8_t>(local->tm_hour),
+        static_cast<uint8_t>(local->tm_min),
+        static_cast<uint8_t>(local->tm_sec),
+    };
+    for (int i = 0; i < 6; i++)
+        write(static_cast<uint16_t>(x + i), packet[i]);
+}
+
+// Copies the parameter string at U, CR included, before a start overwrites
+// it. False when no CR lies within the parameter area or the image.
+bool os9::copy_parameters(uint8_t* buffer) {
+    for (int i = 0; i < parameter_area_size && u + i < image_end; i++) {
+        buffer[i] = memory[u + i];
+        if (buffer[i] == carriage_return) return true;
+    }
+    return false;
+}

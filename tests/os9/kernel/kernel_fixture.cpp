@@ -1,0 +1,97 @@
+#include "tests/os9/kernel/kernel_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+} // namespace
+
+child_result run_in_child(const std::string& directory, const std::function<void()>& body) {
+    std::string out_path = directory + "/child.out", err_path = directory + "/child.err";
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        body();
+        fflush(nullptr);
+        _exit(100);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    child_result result;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = read_text(out_path);
+    result.errors = read_text(err_path);
+    return result;
+}
+
+temporary_directory::temporary_directory() {
+    char pattern[] = "/tmp/os9kernel-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    directory = pattern;
+}
+
+temporary_directory::~temporary_directory() {
+    std::filesystem::remove_all(directory);
+}
+
+void temporary_directory::write_file(const std::string& relative,
+                                     const std::vector<uint8_t>& bytes) const {
+    std::filesystem::path path = directory + "/" + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> temporary_directory::read_file(const std::string& relative) const {
+    std::string text = read_text(directory + "/" + relative);
+    return {text.begin(), text.end()};
+}
+
+void kernel_test::SetUp() {
+    std::filesystem::create_directory(root.path() + "/CMDS");
+    setenv("OSNINEDIR", root.path().c_str(), 1);
+    machine = new os9;
+}
+
+// The machine's paths 0-2 wrap the test process's own streams; deleting the
+// machine releases only its memory image and leaves them open.
+void kernel_test::TearDown() {
+    delete machine;
+}
+
+void kernel_test::call(uint8_t code) {
+    put_bytes(call_address, {0x10, 0x3F, code});
+    machine->pc = call_address + 2;
+    machine->on_swi2();
+}
+
+void kernel_test::put_bytes(uint16_t address, const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); i++)
+        machine->memory[static_cast<uint16_t>(address + i)] = bytes[i];
+}
+
+void kernel_test::put_text(uint16_t address, const std::string& text) {
+    put_bytes(address, {text.begin(), text.end()});
+}
+
+std::vector<uint8_t> kernel_test::bytes_at(uint16_t address, size_t count) const {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < count; i++)
+        out.push_back(machine->memory[static_cast<uint16_t>(address + i)]);
+    return out;
+}
