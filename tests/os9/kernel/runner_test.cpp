@@ -1,0 +1,414 @@
+// os9run as a user runs it: real module files in a temporary OS-9 root,
+// standard input from a file, standard output and error and the exit
+// status compared exactly.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/os9/kernel/module_builder.h"
+
+namespace {
+
+namespace sc = service_code;
+
+struct run_result {
+    int exit_status = -1; // -1 when os9run did not exit normally
+    std::string output;
+    std::string errors;
+};
+
+class runner_test : public ::testing::Test {
+protected:
+    temporary_directory root; // the OS-9 root, with CMDS
+    temporary_directory work; // the host working directory of the run
+    std::vector<std::string> environment;
+
+    void SetUp() override { environment = {"OSNINEDIR=" + root.path()}; }
+
+    void install(const std::string& command, const module_spec& spec) const {
+        root.write_file("CMDS/" + command, build_module(spec));
+    }
+
+    pid_t spawn(const std::vector<std::string>& arguments, const std::string& input) const {
+        work.write_file("stdin", {input.begin(), input.end()});
+        std::string in = work.path() + "/stdin", out = work.path() + "/stdout",
+                    err = work.path() + "/stderr";
+        fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(work.path().c_str()) != 0) _exit(120);
+            dup2(open(in.c_str(), O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            std::vector<char*> argv{const_cast<char*>(OS9RUN_BIN)};
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (const std::string& e : environment)
+                envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            execve(OS9RUN_BIN, argv.data(), envp.data());
+            _exit(121);
+        }
+        return child;
+    }
+
+    run_result finish(pid_t child) const {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run_result result;
+        result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<uint8_t> out = work.read_file("stdout"), err = work.read_file("stderr");
+        result.output.assign(out.begin(), out.end());
+        result.errors.assign(err.begin(), err.end());
+        return result;
+    }
+
+    run_result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        return finish(spawn(arguments, input));
+    }
+};
+
+// Writes the text (which ends with CR) on the path and exits with the code.
+module_spec line_and_exit(const std::string& name, uint8_t path, const std::string& text,
+                          uint8_t code) {
+    code_writer c;
+    c.lea_pcr(0x30, "text")                    // LEAX text,PCR
+        .distance({0x10, 0x8E}, "text", "end") // LDY #length
+        .bytes({0x86, path})                   // LDA #path
+        .os9(sc::writln)
+        .bytes({0xC6, code}) // LDB #code
+        .os9(sc::exit)
+        .label("text")
+        .text(text)
+        .label("end");
+    return {.name = name, .body = c.finish()};
+}
+
+// Writes its parameter string on path 1 and exits with 0.
+module_spec echo_parameters(const std::string& name) {
+    code_writer c;
+    c.bytes({0x1F, 0x02}) // TFR D,Y: the length, CR included
+        .bytes({0x86, 0x01})
+        .os9(sc::writln)
+        .bytes({0x5F}) // CLRB
+        .os9(sc::exit);
+    return {.name = name, .body = c.finish()};
+}
+
+TEST_F(runner_test, AProgramWritesALineAndExitsWithItsStatus) {
+    install("hello", line_and_exit("hello", 1, "Hello from OS-9\r", 3));
+    run_result result = run({"hello"});
+    EXPECT_EQ(result.output, "Hello from OS-9\r\n");
+    EXPECT_EQ(result.errors, "Exit code 3\n");
+    EXPECT_EQ(result.exit_status, 3);
+}
+
+TEST_F(runner_test, ExitWithZeroPrintsNothing) {
+    install("quiet", line_and_exit("quiet", 2, "on path two\r", 0));
+    run_result result = run({"quiet"});
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "on path two\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(runner_test, TheArgumentsBecomeTheParameterString) {
+    install("params", echo_parameters("params"));
+    install("shell", echo_parameters("shell"));
+    struct example {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    for (const example& e :
+         {example{{"params", "-e", "x"}, "-e x\r\n"},
+          example{{"params", "file1", "file2"}, "file1 file2\r\n"},
+          example{{"params", "a", "", "b"}, "a  b\r\n"}, example{{"params"}, "\r\n"},
+          example{{}, "\r\n"}, // the default command is shell
+          example{{"PARAMS", std::string(255, 'p')}, std::string(255, 'p') + "\r\n"}}) {
+        run_result result = run(e.arguments);
+        EXPECT_EQ(result.output, e.output) << e.arguments.size();
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+TEST_F(runner_test, ArgumentsBeyondTheParameterAreaAreRefused) {
+    install("params", echo_parameters("params"));
+    run_result result = run({"params", std::string(200, 'a'), std::string(56, 'b')});
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "os9run: the arguments do not fit the 256-byte OS-9 parameter area\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(runner_test, AMissingCommandPrintsTheErrorLine) {
+    run_result result = run({"nosuchcommand", "x"});
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.exit_status, 1);
+
+    result = run({"/nosuchdevice/cmd"});
+    EXPECT_EQ(result.errors, "ERROR #221 - Module Not Found\r\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(runner_test, AModuleFileTooLargeForMemoryIsNotRun) {
+    std::vector<uint8_t> module = build_module(line_and_exit("big", 1, "ran\r", 0));
+    module.resize(0xF801, 0);
+    root.write_file("CMDS/big", module);
+    run_result result = run({"big"});
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "ERROR #207 - Memory Full\r\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(runner_test, WithoutARootTheRunnerRefusesToStart) {
+    environment = {};
+    run_result result = run({"hello"});
+    EXPECT_EQ(result.errors, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(runner_test, WithoutOsninedirTheRootIsInHome) {
+    environment = {"HOME=" + root.path()};
+    root.write_file("OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
+    run_result result = run({"hello"});
+    EXPECT_EQ(result.output, "home\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(runner_test, AProgramEchoesTheLinesOfStandardInput) {
+    code_writer c;
+    c.label("loop")
+        .bytes({0x30, 0xC4})             // LEAX ,U
+        .bytes({0x10, 0x8E, 0x00, 0x50}) // LDY #80
+        .bytes({0x4F})                   // CLRA: path 0
+        .os9(sc::readln)
+        .branch(0x25, "done") // BCS
+        .bytes({0x86, 0x01})
+        .os9(sc::writln)
+        .branch(0x20, "loop")
+        .label("done")
+        .bytes({0xC1, 211}) // CMPB #E$EOF
+        .branch(0x26, "fail")
+        .bytes({0x5F})
+        .label("fail")
+        .os9(sc::exit);
+    install("echo", {.name = "echo", .body = c.finish()});
+    run_result result = run({"echo"}, "one\ntwo words\n\nlast");
+    EXPECT_EQ(result.output, "one\r\ntwo words\r\n\r\nlast");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(runner_test, AProgramCopiesAFile) {
+    code_writer c;
+    c.bytes({0x86, 0x01}) // LDA #READ.
+        .os9(sc::open)
+        .branch(0x25, "fail")
+        .bytes({0xA7, 0xC8, 0x00}) // STA 0,U
+        .bytes({0x86, 0x02})       // LDA #WRITE.
+        .os9(sc::create)
+        .branch(0x25, "fail")
+        .bytes({0xA7, 0xC8, 0x01}) // STA 1,U
+        .label("loop")
+        .bytes({0xA6, 0xC8, 0x00})       // LDA 0,U
+        .bytes({0x30, 0xC8, 0x02})       // LEAX 2,U
+        .bytes({0x10, 0x8E, 0x00, 0x64}) // LDY #100
+        .os9(sc::read)
+        .branch(0x25, "end")
+        .bytes({0xA6, 0xC8, 0x01}) // LDA 1,U
+        .os9(sc::write)
+        .branch(0x25, "fail")
+        .branch(0x20, "loop")
+        .label("end")
+        .bytes({0xC1, 211})
+        .branch(0x26, "fail")
+        .bytes({0xA6, 0xC8, 0x01})
+        .os9(sc::close)
+        .branch(0x25, "fail")
+        .bytes({0x5F})
+        .label("fail")
+        .os9(sc::exit);
+    install("copy", {.name = "copy", .body = c.finish()});
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 1000; i++)
+        data.push_back(static_cast<uint8_t>(i * 7));
+    work.write_file("in.bin", data);
+    run_result result = run({"copy", "in.bin", "out.bin"});
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(work.read_file("out.bin"), data);
+
+    result = run({"copy", "missing.bin", "other.bin"});
+    EXPECT_EQ(result.errors, "Exit code 216\n");
+    EXPECT_EQ(result.exit_status, 216);
+}
+
+TEST_F(runner_test, AProgramForksAChildThatWritesIntoAPipe) {
+    code_writer parent;
+    parent.lea_pcr(0x30, "pipe")
+        .bytes({0x86, 0x03}) // LDA #UPDAT.
+        .os9(sc::open)
+        .branch(0x25, "fail")
+        .bytes({0xA7, 0xC8, 0x00}) // STA 0,U: the pipe
+        .bytes({0x86, 0x01})
+        .os9(sc::dup)
+        .branch(0x25, "fail")
+        .bytes({0xA7, 0xC8, 0x01}) // STA 1,U: standard output kept aside
+        .bytes({0x86, 0x01})
+        .os9(sc::close)
+        .bytes({0xA6, 0xC8, 0x00})
+        .os9(sc::dup)        // the pipe becomes path 1
+        .bytes({0x34, 0x40}) // PSHS U
+        .lea_pcr(0x30, "child")
+        .lea_pcr(0x33, "parameters")
+        .bytes({0x86, 0x11, 0x5F}) // LDA #PRGRM+OBJCT, CLRB
+        .os9(sc::fork)
+        .bytes({0x35, 0x40}) // PULS U
+        .branch(0x25, "fail")
+        .bytes({0x81, 0x02}) // CMPA #2
+        .branch(0x26, "wrong")
+        .bytes({0x86, 0x01})
+        .os9(sc::close)
+        .bytes({0xA6, 0xC8, 0x01})
+        .os9(sc::dup) // standard output back on path 1
+        .bytes({0xA6, 0xC8, 0x01})
+        .os9(sc::close)
+        .bytes({0xA6, 0xC8, 0x00})
+        .bytes({0x30, 0xC8, 0x02})
+        .bytes({0x10, 0x8E, 0x00, 0x50})
+        .os9(sc::readln)
+        .branch(0x25, "fail")
+        .bytes({0x86, 0x01})
+        .os9(sc::writln)
+        .os9(sc::wait)
+        .branch(0x25, "fail")
+        .os9(sc::exit) // with the child's exit code
+        .label("wrong")
+        .bytes({0xC6, 99})
+        .label("fail")
+        .os9(sc::exit)
+        .label("pipe")
+        .text("/pipe\r")
+        .label("child")
+        .text("kid   \r")
+        .label("parameters")
+        .text("hello child\r");
+    install("parent", {.name = "parent", .body = parent.finish()});
+    code_writer child;
+    child.bytes({0x1F, 0x02, 0x86, 0x01}).os9(sc::writln).bytes({0xC6, 0x05}).os9(sc::exit);
+    install("kid", {.name = "kid", .body = child.finish()});
+
+    run_result result = run({"parent"});
+    EXPECT_EQ(result.output, "hello child\r\n");
+    EXPECT_EQ(result.errors, "Exit code 5\nExit code 5\n") << "the child's, then the parent's";
+    EXPECT_EQ(result.exit_status, 5);
+}
+
+module_spec chain_to(const std::string& target) {
+    code_writer c;
+    c.lea_pcr(0x30, "text")
+        .distance({0x10, 0x8E}, "text", "name")
+        .bytes({0x86, 0x01})
+        .os9(sc::writln)
+        .lea_pcr(0x30, "name")
+        .lea_pcr(0x33, "parameters")
+        .bytes({0x86, 0x11, 0x5F})
+        .os9(sc::chain)
+        .os9(sc::exit) // only when the chain failed
+        .label("text")
+        .text("first\r")
+        .label("name")
+        .text(target + "\r")
+        .label("parameters")
+        .text("chained once\r");
+    return {.name = "first", .body = c.finish()};
+}
+
+TEST_F(runner_test, AProgramChainsToAnother) {
+    install("second", echo_parameters("second"));
+    install("first", chain_to("second"));
+    run_result result = run({"first"});
+    EXPECT_EQ(result.output, "first\r\nchained once\r\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exit_status, 0);
+
+    install("first", chain_to("missing"));
+    result = run({"first"});
+    EXPECT_EQ(result.output, "first\r\n");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.exit_status, 1);
+
+    install("first", chain_to("/nosuchdevice/x"));
+    result = run({"first"});
+    EXPECT_EQ(result.errors, "Exit code 221\n");
+    EXPECT_EQ(result.exit_status, 221);
+}
+
+TEST_F(runner_test, AnUnrecognisedServiceEndsTheProgram) {
+    code_writer c;
+    c.lea_pcr(0x30, "text")
+        .bytes({0x10, 0x8E, 0x00, 0x10, 0x86, 0x01})
+        .os9(sc::writln)
+        .os9(0x08) // F$Send
+        .bytes({0xC6, 0x09})
+        .os9(sc::exit)
+        .label("text")
+        .text("before\r");
+    install("send", {.name = "send", .body = c.finish()});
+    run_result result = run({"send"});
+    EXPECT_EQ(result.output, "before\r\nUncaught SWI2 call request 8\r\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(runner_test, AnInvalidInstructionHaltsWithStatusZero) {
+    install("halt", {.name = "halt", .body = {0x1F, 0x81}}); // TFR A,X
+    run_result result = run({"halt"});
+    EXPECT_EQ(result.errors, "\r\ninvalid transfer register : pc = [0813], ir = [001f]\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(runner_test, SleepLastsItsTimeDespiteTheAlarm) {
+    code_writer c;
+    c.bytes({0x8E, 0x00, 0x96}) // LDX #150: one whole second
+        .os9(sc::sleep)
+        .bytes({0x5F})
+        .os9(sc::exit);
+    install("nap", {.name = "nap", .body = c.finish()});
+    auto begin = std::chrono::steady_clock::now();
+    run_result result = run({"nap"});
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_GE(took.count(), 0.95);
+}
+
+TEST_F(runner_test, AnInterruptEndsTheProgramWithStatusZero) {
+    code_writer c;
+    c.lea_pcr(0x30, "text")
+        .bytes({0x10, 0x8E, 0x00, 0x10, 0x86, 0x02})
+        .os9(sc::writln)
+        .label("loop")
+        .bytes({0x8E, 0x00, 0x64}) // LDX #100
+        .os9(sc::sleep)
+        .branch(0x20, "loop")
+        .label("text")
+        .text("ready\r");
+    install("forever", {.name = "forever", .body = c.finish()});
+    pid_t child = spawn({"forever"}, "");
+    // Path 2 is unbuffered: the line shows that the handlers are in place.
+    for (int i = 0; i < 500 && work.read_file("stderr").empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child, SIGINT);
+    run_result result = finish(child);
+    EXPECT_EQ(result.errors, "ready\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+} // namespace
