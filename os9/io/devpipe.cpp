@@ -17,6 +17,10 @@ fdes* devpipe::open(const char*, int, int) {
         ::close(fds[1]);
         return nullptr;
     }
+    // No reading ahead: a forked process that shares the pipe finds every
+    // byte this one has not handed to its program, and a block read can take
+    // what has arrived without waiting for more.
+    setvbuf(stream, nullptr, _IONBF, 0);
     return new fdpipe(this, fds, stream);
 }
 
@@ -46,10 +50,11 @@ void fdpipe::give_up_write_end() {
     }
 }
 
+// What has arrived, up to count bytes; waits only while the pipe is empty.
 int fdpipe::read(uint8_t* buffer, int count) {
     give_up_write_end();
-    size_t got = fread(buffer, 1, static_cast<size_t>(count), stream);
-    if (got == 0) {
+    ssize_t got = count > 0 ? ::read(fds[0], buffer, static_cast<size_t>(count)) : 0;
+    if (got <= 0) {
         error = 211;
         return -1;
     }
@@ -78,7 +83,12 @@ int fdpipe::readln(uint8_t* buffer, int count) {
 
 int fdpipe::write(const uint8_t* buffer, int count) {
     writer = getpid();
-    return static_cast<int>(::write(fds[1], buffer, static_cast<size_t>(count)));
+    ssize_t written = ::write(fds[1], buffer, static_cast<size_t>(count));
+    if (written < 0) { // a refused write is reported, not passed on as a count
+        error = 245;
+        return 0;
+    }
+    return static_cast<int>(written);
 }
 
 // One host write per line, so a line reaches a reader in one piece.
@@ -103,5 +113,5 @@ void fdpipe::setstt(os9& machine) {
         machine.set_error(208);
 }
 
-// Writes are unbuffered and a pipe cannot be realigned: nothing to bring in line.
+// Neither end is buffered: nothing to bring in line.
 void fdpipe::sync() {}

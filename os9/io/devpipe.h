@@ -18,7 +18,7 @@ public:
 class fdpipe : public fdes {
 public:
     int fds[2];   // read end, write end (-1 once given up)
-    FILE* stream; // buffered reading from the read end
+    FILE* stream; // line reading from the read end, unbuffered
     // The host process that last wrote through this copy of the descriptor.
     // A forked child inherits the parent's value, so it reads as "never wrote".
     pid_t writer = 0;

@@ -15,8 +15,11 @@ devterm::~devterm() {
     delete[] host_path;
 }
 
-fdes* devterm::open(const char*, int, int) {
-    FILE* stream = fopen(host_path, "r");
+// The terminal is opened for what the path is to do, so that what a program
+// writes to /term reaches the terminal.
+fdes* devterm::open(const char*, int mode, int) {
+    const char* stdio_mode = (mode & 3) == 3 ? "r+" : (mode & 3) == 2 ? "w" : "r";
+    FILE* stream = fopen(host_path, stdio_mode);
     return stream ? new fdterm(this, stream) : nullptr;
 }
 
@@ -70,19 +73,23 @@ int fdterm::readln(uint8_t* buffer, int count) {
     return stored;
 }
 
+// Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
-    return static_cast<int>(fwrite(buffer, 1, static_cast<size_t>(count), stream));
+    size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
+    if (written < static_cast<size_t>(count)) error = 245;
+    return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
     int written = 0;
     while (written < count) {
-        uint8_t ch = buffer[written++];
-        fputc(ch, stream);
-        if (ch == '\r') {
-            fputc('\n', stream);
+        uint8_t ch = buffer[written];
+        if (fputc(ch, stream) == EOF || (ch == '\r' && fputc('\n', stream) == EOF)) {
+            error = 245;
             break;
         }
+        written++;
+        if (ch == '\r') break;
     }
     return written;
 }

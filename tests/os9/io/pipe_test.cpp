@@ -1,0 +1,124 @@
+// Pipe paths within one process and between forked processes.
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/os9/io/io_fixture.h"
+
+namespace {
+
+using IoPipe = io_test;
+
+TEST_F(IoPipe, GivesBackWhatOneProcessWrote) {
+    int path = open_ok("/pipe", 3);
+    EXPECT_EQ(writln(path, "ab\rcdefghi"), 0);
+    EXPECT_EQ(m->y, 3);
+    EXPECT_EQ(readln(path, 10), 0);
+    EXPECT_EQ(got(), "ab\r");
+
+    EXPECT_EQ(write(path, "12345"), 0);
+    EXPECT_EQ(m->y, 5);
+    EXPECT_EQ(read(path, 3), 0);
+    EXPECT_EQ(got(), "123");
+    EXPECT_EQ(read(path, 3), 0);
+    EXPECT_EQ(got(), "45");
+
+    EXPECT_EQ(writln(path, "\n\n\r"), 0) << "LF is not translated";
+    EXPECT_EQ(readln(path, 10), 0);
+    EXPECT_EQ(got(), "\n\n\r");
+}
+
+TEST_F(IoPipe, EveryOpenMakesItsOwnPipe) {
+    int first = open_ok("/pipe", 3);
+    int second = open_ok("/PIPE", 3);
+    EXPECT_EQ(write(first, "data"), 0);
+    EXPECT_EQ(read(second, 10), 211) << "nothing arrives in the other pipe";
+    EXPECT_EQ(read(first, 10), 0);
+    EXPECT_EQ(got(), "data");
+}
+
+TEST_F(IoPipe, SharesOnePipeBetweenDuplicatedPaths) {
+    int path = open_ok("/pipe", 3);
+    EXPECT_EQ(dup(path), 0);
+    int copy = m->a;
+    EXPECT_EQ(write(path, "shared"), 0);
+    EXPECT_EQ(close(path), 0);
+    EXPECT_EQ(read(copy, 10), 0);
+    EXPECT_EQ(got(), "shared");
+}
+
+TEST_F(IoPipe, StatusCodesAndSeek) {
+    int path = open_ok("/pipe", 3);
+    put_bytes(buffer_area, std::string(32, '\xff'));
+    m->x = buffer_area;
+    EXPECT_EQ(getstt(path, 0), 0);
+    EXPECT_EQ(bytes_at(buffer_area, 32), std::string(1, '\2') + std::string(31, '\0'));
+    for (int code : {2, 5, 6, 14, 0x26})
+        EXPECT_EQ(getstt(path, code), 208) << code;
+    EXPECT_EQ(setstt(path, 2), 0);
+    for (int code : {0, 15, 28})
+        EXPECT_EQ(setstt(path, code), 208) << code;
+    EXPECT_EQ(seek(path, 100), 0);
+}
+
+TEST_F(IoPipe, AReaderThatGaveUpTheWriteEndReportsARefusedWrite) {
+    int path = open_ok("/pipe", 3);
+    EXPECT_EQ(read(path, 1), 211);
+    EXPECT_EQ(write(path, "late"), 245);
+    EXPECT_EQ(m->y, 0);
+}
+
+// The child writes the lines to the path and ends.
+pid_t fork_writer(const std::function<void()>& write_lines) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        write_lines();
+        _exit(0);
+    }
+    return child;
+}
+
+bool ended_well(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(IoPipe, AReaderProcessGetsTheDataThenEndOfFile) {
+    int path = open_ok("/pipe", 3);
+    pid_t writer = fork_writer([&] {
+        writln(path, "one\r");
+        writln(path, "two\r");
+        close(path);
+    });
+    fflush(nullptr);
+    pid_t reader = fork();
+    if (reader == 0) {
+        alarm(20);
+        bool ok = readln(path, 80) == 0 && got() == "one\r";
+        ok = ok && readln(path, 80) == 0 && got() == "two\r";
+        ok = ok && readln(path, 80) == 211;
+        _exit(ok ? 0 : 1);
+    }
+    EXPECT_EQ(close(path), 0);
+    EXPECT_TRUE(ended_well(writer));
+    EXPECT_TRUE(ended_well(reader));
+}
+
+TEST_F(IoPipe, TheOpeningProcessCanReadWhatItsChildWrote) {
+    int path = open_ok("/pipe", 3);
+    pid_t writer = fork_writer([&] { write(path, "from the child"); });
+    alarm(20);
+    EXPECT_EQ(read(path, 80), 0);
+    EXPECT_EQ(got(), "from the child");
+    EXPECT_EQ(read(path, 80), 211) << "end of file once the writer is done";
+    alarm(0);
+    EXPECT_TRUE(ended_well(writer));
+}
+
+} // namespace
