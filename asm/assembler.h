@@ -1,0 +1,214 @@
+// tavo-asm: a two-pass assembler for Motorola-syntax 6809 source. Source
+// text goes in; the bytes (as address segments and OS-9 modules), the
+// listing and the errors come out. Writing files is left to the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "asm/expression.h"
+#include "asm/instruction_table.h"
+
+struct SourceLocation {
+    std::string file;
+    int line = 0; // 0: the file as a whole
+};
+
+struct Diagnostic {
+    SourceLocation where;
+    std::string message;
+    // "file:line: error: message"
+    std::string text() const;
+};
+
+// Bytes at consecutive addresses.
+struct Segment {
+    uint16_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Four hexadecimal digits, or eight for a value outside 0-$FFFF.
+std::string hex_digits(int32_t value);
+
+// The lines of a text, without their LF or CR LF ends.
+std::vector<std::string> split_lines(std::string_view text);
+
+// Reads a whole file; false (with errno set) if it cannot be read.
+using FileReader = std::function<bool(const std::string& path, std::string& contents)>;
+bool read_host_file(const std::string& path, std::string& contents);
+
+struct AssemblerOptions {
+    std::vector<std::string> include_dirs; // searched after the including file's folder
+    std::vector<std::pair<std::string, int32_t>> defines; // symbols known before the first line
+    FileReader read_file = read_host_file;
+};
+
+struct Assembly {
+    std::vector<Diagnostic> errors;
+    std::vector<Segment> segments;                // every byte, in source order
+    std::vector<std::vector<uint8_t>> modules;    // each MOD ... EMOD block
+    std::optional<SourceLocation> outside_module; // first line that emitted a byte outside a module
+    std::optional<uint16_t> end_address;          // END's operand
+    std::string listing;
+    std::vector<std::string> files; // the source and every file it included
+
+    bool ok() const { return errors.empty(); }
+    // END's operand, else the address of the first byte, else 0.
+    uint16_t start_address() const;
+};
+
+class Assembler : private SymbolSource {
+public:
+    explicit Assembler(AssemblerOptions options = {});
+
+    Assembly assemble(std::string_view text, const std::string& file_name = "source.asm");
+    Assembly assemble_file(const std::string& path);
+
+private:
+    struct Symbol {
+        int32_t value = 0;
+        bool known = true; // its value had no forward reference
+        bool defined_this_pass = false;
+        bool variable = false;   // SET: may be given new values
+        bool predefined = false; // from the options: defined in every pass
+    };
+    struct Statement {
+        std::string label;
+        std::string operation; // upper case
+        std::string_view operand;
+    };
+    struct Condition {
+        bool parent_active;
+        bool taken; // the condition's branch is the IF part
+        bool in_else;
+        SourceLocation where;
+    };
+    struct Macro {
+        std::vector<std::string> body;
+        SourceLocation where;
+    };
+    struct ListingLine {
+        std::optional<int32_t> address;
+        std::optional<int32_t> value; // EQU and SET
+        std::vector<uint8_t> bytes;
+        bool written = false;
+    };
+    using Directive = void (Assembler::*)(const Statement&);
+    struct DirectiveInfo {
+        Directive handler;
+        bool defines_own_label; // else the label gets the address at the line's start
+    };
+
+    // assembler.cpp: passes, lines, symbols, emission, listing
+    void run_pass(int pass, const std::vector<std::string>& lines, const std::string& file);
+    void assemble_lines(const std::vector<std::string>& lines, const std::string& file,
+                        const std::optional<SourceLocation>& macro_call,
+                        const std::string& macro_name);
+    void assemble_line(std::string_view text);
+    static Statement split_statement(std::string_view text);
+    void execute(const Statement& statement);
+    void skip_inactive(const Statement& statement);
+    void finish_pass();
+
+    void error(const std::string& message);
+    void check_operand_consumed(TokenStream& tokens);
+    Value evaluate(std::string_view operand);
+    Value expression(TokenStream& tokens);
+    uint8_t byte_value(Value value);
+    uint16_t word_value(Value value);
+    int32_t known_value(Value value, const char* what);
+
+    Value symbol(const std::string& name) override;
+    Value current_address() override { return {pc_, true}; }
+    Value data_counter() override { return {in_module_ ? data_counter_ : pc_, true}; }
+    std::string symbol_key(const std::string& name) const;
+    void define(const std::string& name, Value value, bool variable);
+    void define_label_here(const std::string& name);
+    void define_storage_label(const std::string& name, int32_t address);
+    bool is_defined(const std::string& name);
+
+    void emit(uint8_t byte);
+    void emit_word(uint16_t word);
+    void emit_opcode(uint16_t code);
+
+    void list_line(std::string_view text);
+    void list_symbols();
+
+    // instructions.cpp: the operand forms of the instruction set
+    void assemble_instruction(const Instruction& instruction, std::string_view operand);
+    void assemble_memory_operand(const Instruction& instruction, TokenStream& tokens);
+    void assemble_indexed(uint16_t code, TokenStream& tokens);
+    void assemble_branch(uint16_t code, bool long_branch, TokenStream& tokens);
+    void assemble_register_list(const Instruction& instruction, TokenStream& tokens);
+    void assemble_register_pair(uint16_t code, TokenStream& tokens);
+
+    // directives.cpp: pseudo-operations
+    static const std::map<std::string, DirectiveInfo>& directives();
+    void directive_org(const Statement& s);
+    void directive_equ(const Statement& s);
+    void directive_set(const Statement& s);
+    void directive_rmb(const Statement& s);
+    void directive_fcb(const Statement& s);
+    void directive_fdb(const Statement& s);
+    void directive_fcc(const Statement& s);
+    void directive_fcs(const Statement& s);
+    void directive_zmb(const Statement& s);
+    void directive_fill(const Statement& s);
+    void directive_setdp(const Statement& s);
+    void directive_end(const Statement& s);
+    void directive_include(const Statement& s);
+    void directive_if(const Statement& s);
+    void directive_ifdef(const Statement& s);
+    void directive_else(const Statement& s);
+    void directive_endc(const Statement& s);
+    void directive_macro(const Statement& s);
+    void directive_endm(const Statement& s);
+    void directive_mod(const Statement& s);
+    void directive_emod(const Statement& s);
+    void directive_os9(const Statement& s);
+    void directive_ignored(const Statement& s);
+    std::optional<std::string> delimited_string(std::string_view operand);
+    void expand_macro(const std::string& name, const Macro& macro, std::string_view operand);
+    bool active() const;
+
+    AssemblerOptions options_;
+    const InstructionTable& instructions_ = InstructionTable::instance();
+    std::map<std::string, std::vector<std::string>> file_cache_; // path -> lines
+
+    // State over both passes
+    std::map<std::string, Symbol> symbols_;
+    Assembly result_;
+
+    // State of one pass
+    int pass_ = 1;
+    int32_t pc_ = 0;           // the code location counter '*'
+    int32_t data_counter_ = 0; // '.' inside a module
+    uint8_t direct_page_ = 0;
+    std::string scope_; // the last non-local label
+    bool ended_ = false;
+    int include_depth_ = 0;
+    int macro_depth_ = 0;
+    int macro_expansions_ = 0;
+    std::vector<Condition> conditions_;
+    std::map<std::string, Macro> macros_;                    // by upper-case name
+    std::optional<std::pair<std::string, Macro>> recording_; // a MACRO body being read
+    bool in_module_ = false;
+    SourceLocation module_start_;
+    int32_t module_size_field_ = 0;
+    std::vector<uint8_t> module_bytes_;
+    std::vector<std::string> current_file_; // the stack of files being read
+
+    // State of one line
+    SourceLocation location_;
+    std::string macro_name_; // non-empty inside an expansion
+    bool line_failed_ = false;
+    ListingLine listing_;
+    std::string_view line_text_;
+    bool listing_expansion_ = false;
+};

@@ -1,0 +1,460 @@
+// Pseudo-operations: origin and symbols, data, conditional assembly,
+// INCLUDE, macros and OS-9 modules.
+#include <algorithm>
+#include <string>
+
+#include "asm/assembler.h"
+#include "os9/kernel/crc24.h"
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// INCLUDE's operand: "name" or a name up to the first blank.
+std::string include_name(std::string_view operand) {
+    if (!operand.empty() && operand[0] == '"') {
+        size_t end = operand.find('"', 1);
+        return end == std::string_view::npos ? "" : std::string(operand.substr(1, end - 1));
+    }
+    size_t end = 0;
+    while (end < operand.size() && !is_blank(operand[end]))
+        end++;
+    return std::string(operand.substr(0, end));
+}
+
+// A macro call's operand field: arguments separated by commas outside
+// parentheses and double quotes, up to the first blank outside quotes.
+std::vector<std::string> macro_arguments(std::string_view operand) {
+    std::vector<std::string> arguments;
+    if (operand.empty()) return arguments;
+    std::string current;
+    bool quoted = false;
+    int depth = 0;
+    for (size_t i = 0; i < operand.size(); i++) {
+        char c = operand[i];
+        if (!quoted && (is_blank(c) || c == ';')) break;
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '(') depth++;
+        if (!quoted && c == ')') depth--;
+        if (!quoted && c == '\'' && i + 1 < operand.size()) {
+            current += c;
+            c = operand[++i];
+        } else if (!quoted && depth == 0 && c == ',') {
+            arguments.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    arguments.push_back(current);
+    return arguments;
+}
+
+} // namespace
+
+const std::map<std::string, Assembler::DirectiveInfo>& Assembler::directives() {
+    static const std::map<std::string, DirectiveInfo> table = {
+        {"ORG", {&Assembler::directive_org, true}},
+        {"EQU", {&Assembler::directive_equ, true}},
+        {"SET", {&Assembler::directive_set, true}},
+        {"RMB", {&Assembler::directive_rmb, true}},
+        {"FCB", {&Assembler::directive_fcb, false}},
+        {"FDB", {&Assembler::directive_fdb, false}},
+        {"FCC", {&Assembler::directive_fcc, false}},
+        {"FCS", {&Assembler::directive_fcs, false}},
+        {"ZMB", {&Assembler::directive_zmb, false}},
+        {"FILL", {&Assembler::directive_fill, false}},
+        {"SETDP", {&Assembler::directive_setdp, false}},
+        {"END", {&Assembler::directive_end, false}},
+        {"INCLUDE", {&Assembler::directive_include, false}},
+        {"USE", {&Assembler::directive_include, false}},
+        {"IF", {&Assembler::directive_if, false}},
+        {"IFNE", {&Assembler::directive_if, false}},
+        {"IFEQ", {&Assembler::directive_if, false}},
+        {"IFGT", {&Assembler::directive_if, false}},
+        {"IFGE", {&Assembler::directive_if, false}},
+        {"IFLT", {&Assembler::directive_if, false}},
+        {"IFLE", {&Assembler::directive_if, false}},
+        {"IFDEF", {&Assembler::directive_ifdef, false}},
+        {"IFNDEF", {&Assembler::directive_ifdef, false}},
+        {"ELSE", {&Assembler::directive_else, false}},
+        {"ENDC", {&Assembler::directive_endc, false}},
+        {"ENDIF", {&Assembler::directive_endc, false}},
+        {"MACRO", {&Assembler::directive_macro, true}},
+        {"ENDM", {&Assembler::directive_endm, false}},
+        {"MOD", {&Assembler::directive_mod, true}},
+        {"EMOD", {&Assembler::directive_emod, false}},
+        {"OS9", {&Assembler::directive_os9, false}},
+        // Listing and title controls: accepted, without effect.
+        {"NAM", {&Assembler::directive_ignored, false}},
+        {"TTL", {&Assembler::directive_ignored, false}},
+        {"PAG", {&Assembler::directive_ignored, false}},
+        {"PAGE", {&Assembler::directive_ignored, false}},
+        {"SPC", {&Assembler::directive_ignored, false}},
+        {"OPT", {&Assembler::directive_ignored, false}},
+    };
+    return table;
+}
+
+// Inside a module ORG and RMB work on the data counter: the module's code
+// is position-independent, its variables are offsets in the data area.
+void Assembler::directive_org(const Statement& s) {
+    int32_t address = known_value(evaluate(s.operand), "ORG's address");
+    if (address < 0 || address > 0xFFFF) {
+        error("ORG address out of range: " + std::to_string(address));
+        return;
+    }
+    if (in_module_) {
+        data_counter_ = address;
+        define_storage_label(s.label, address);
+    } else {
+        pc_ = address;
+        if (!s.label.empty()) define_label_here(s.label);
+    }
+}
+
+void Assembler::directive_equ(const Statement& s) {
+    Value value = evaluate(s.operand);
+    if (s.label.empty()) {
+        error(s.operation + " needs a label");
+        return;
+    }
+    define(s.label, value, false);
+    listing_.value = value.value;
+}
+
+void Assembler::directive_set(const Statement& s) {
+    Value value = evaluate(s.operand);
+    if (s.label.empty()) {
+        error("SET needs a label");
+        return;
+    }
+    define(s.label, value, true);
+    listing_.value = value.value;
+}
+
+void Assembler::directive_rmb(const Statement& s) {
+    int32_t count = known_value(evaluate(s.operand), "RMB's count");
+    if (count < 0 || count > 0x10000) {
+        error("RMB count out of range: " + std::to_string(count));
+        return;
+    }
+    int32_t& counter = in_module_ ? data_counter_ : pc_;
+    define_storage_label(s.label, counter);
+    counter += count;
+    if (counter > 0x10000) error("RMB beyond $FFFF");
+}
+
+void Assembler::directive_fcb(const Statement& s) {
+    TokenStream tokens(s.operand);
+    do
+        emit(byte_value(expression(tokens)));
+    while (!tokens.failed() && tokens.accept(","));
+    check_operand_consumed(tokens);
+}
+
+void Assembler::directive_fdb(const Statement& s) {
+    TokenStream tokens(s.operand);
+    do
+        emit_word(word_value(expression(tokens)));
+    while (!tokens.failed() && tokens.accept(","));
+    check_operand_consumed(tokens);
+}
+
+// The text between the operand's first character and its next occurrence.
+std::optional<std::string> Assembler::delimited_string(std::string_view operand) {
+    if (operand.empty()) {
+        error("missing string");
+        return std::nullopt;
+    }
+    char delimiter = operand[0];
+    size_t end = operand.find(delimiter, 1);
+    if (end == std::string_view::npos) {
+        error(std::string("missing closing ") + delimiter);
+        return std::nullopt;
+    }
+    if (end + 1 < operand.size() && !is_blank(operand[end + 1]) && operand[end + 1] != ';') {
+        error(std::string("unexpected '") + operand[end + 1] + "' after the string");
+        return std::nullopt;
+    }
+    return std::string(operand.substr(1, end - 1));
+}
+
+void Assembler::directive_fcc(const Statement& s) {
+    if (auto text = delimited_string(s.operand))
+        for (char c : *text)
+            emit(static_cast<uint8_t>(c));
+}
+
+void Assembler::directive_fcs(const Statement& s) {
+    auto text = delimited_string(s.operand);
+    if (!text) return;
+    if (text->empty()) {
+        error("FCS needs at least one character");
+        return;
+    }
+    for (size_t i = 0; i < text->size(); i++)
+        emit(static_cast<uint8_t>((*text)[i]) | (i + 1 == text->size() ? 0x80 : 0));
+}
+
+void Assembler::directive_zmb(const Statement& s) {
+    int32_t count = known_value(evaluate(s.operand), "ZMB's count");
+    if (count < 0 || count > 0x10000) {
+        error("ZMB count out of range: " + std::to_string(count));
+        return;
+    }
+    for (int32_t i = 0; i < count; i++)
+        emit(0);
+}
+
+void Assembler::directive_fill(const Statement& s) {
+    TokenStream tokens(s.operand);
+    Value value = expression(tokens);
+    if (!tokens.accept(",")) tokens.fail("FILL needs value,count");
+    Value count_value = expression(tokens);
+    check_operand_consumed(tokens);
+    if (tokens.failed()) return;
+    int32_t count = known_value(count_value, "FILL's count");
+    if (count < 0 || count > 0x10000) {
+        error("FILL count out of range: " + std::to_string(count));
+        return;
+    }
+    uint8_t byte = byte_value(value);
+    for (int32_t i = 0; i < count; i++)
+        emit(byte);
+}
+
+void Assembler::directive_setdp(const Statement& s) {
+    int32_t page = known_value(evaluate(s.operand), "SETDP's page");
+    if (page < 0 || page > 0xFF) {
+        error("SETDP page out of range: " + std::to_string(page));
+        return;
+    }
+    direct_page_ = static_cast<uint8_t>(page);
+}
+
+void Assembler::directive_end(const Statement& s) {
+    if (!s.operand.empty()) result_.end_address = word_value(evaluate(s.operand));
+    ended_ = true;
+}
+
+void Assembler::directive_include(const Statement& s) {
+    std::string name = include_name(s.operand);
+    if (name.empty()) {
+        error("missing file name");
+        return;
+    }
+    if (include_depth_ >= 16) {
+        error("INCLUDE nested too deeply");
+        return;
+    }
+    std::vector<std::string> candidates;
+    if (name[0] == '/') {
+        candidates.push_back(name);
+    } else {
+        candidates.push_back(directory_of(current_file_.back()) + name);
+        for (const std::string& folder : options_.include_dirs)
+            candidates.push_back(folder + "/" + name);
+    }
+    const std::vector<std::string>* lines = nullptr;
+    std::string path;
+    for (const std::string& candidate : candidates) {
+        if (auto cached = file_cache_.find(candidate); cached != file_cache_.end()) {
+            lines = &cached->second;
+        } else if (std::string text; options_.read_file(candidate, text)) {
+            lines = &(file_cache_[candidate] = split_lines(text));
+        }
+        if (lines) {
+            path = candidate;
+            break;
+        }
+    }
+    if (!lines) {
+        error("cannot open include file '" + name + "'");
+        return;
+    }
+    if (pass_ == 2 &&
+        std::find(result_.files.begin(), result_.files.end(), path) == result_.files.end())
+        result_.files.push_back(path);
+    list_line(line_text_);
+    include_depth_++;
+    current_file_.push_back(path);
+    assemble_lines(*lines, path, std::nullopt, "");
+    current_file_.pop_back();
+    include_depth_--;
+}
+
+void Assembler::directive_if(const Statement& s) {
+    Value value = evaluate(s.operand);
+    int32_t x = known_value(value, "a condition");
+    const std::string& op = s.operation;
+    bool taken = op == "IFEQ"   ? x == 0
+                 : op == "IFGT" ? x > 0
+                 : op == "IFGE" ? x >= 0
+                 : op == "IFLT" ? x < 0
+                 : op == "IFLE" ? x <= 0
+                                : x != 0; // IF, IFNE
+    conditions_.push_back({true, taken, false, location_});
+}
+
+void Assembler::directive_ifdef(const Statement& s) {
+    TokenStream tokens(s.operand);
+    const Token& name = tokens.next();
+    if (name.kind != TokenKind::Identifier || name.text == ".")
+        tokens.fail(s.operation + " needs a symbol name");
+    std::string symbol_name = name.text;
+    check_operand_consumed(tokens);
+    bool defined = !tokens.failed() && is_defined(symbol_name);
+    conditions_.push_back({true, s.operation == "IFDEF" ? defined : !defined, false, location_});
+}
+
+void Assembler::directive_else(const Statement&) {
+    if (conditions_.empty())
+        error("ELSE without IF");
+    else if (conditions_.back().in_else)
+        error("second ELSE for one IF");
+    else
+        conditions_.back().in_else = true;
+}
+
+void Assembler::directive_endc(const Statement& s) {
+    if (conditions_.empty())
+        error(s.operation + " without IF");
+    else
+        conditions_.pop_back();
+}
+
+void Assembler::directive_macro(const Statement& s) {
+    std::string name = to_upper(s.label);
+    recording_ = {"", Macro{{}, location_}}; // the body is read even when the name is bad
+    if (name.empty())
+        error("MACRO needs a name in the label field");
+    else if (instructions_.find(name) || directives().contains(name))
+        error("macro name '" + s.label + "' is an instruction");
+    else if (macros_.contains(name))
+        error("macro '" + s.label + "' is already defined");
+    else
+        recording_->first = name;
+}
+
+void Assembler::directive_endm(const Statement&) {
+    error("ENDM without MACRO");
+}
+
+void Assembler::expand_macro(const std::string& name, const Macro& macro,
+                             std::string_view operand) {
+    if (macro_depth_ >= 32) {
+        error("macro calls nested too deeply");
+        return;
+    }
+    std::vector<std::string> arguments = macro_arguments(operand);
+    if (arguments.size() > 9) {
+        error("more than 9 macro arguments");
+        return;
+    }
+    // \1 to \9 are the arguments, \@ a suffix unique to this expansion.
+    std::string unique = "_" + std::to_string(++macro_expansions_);
+    std::vector<std::string> lines;
+    for (const std::string& line : macro.body) {
+        std::string expanded;
+        for (size_t i = 0; i < line.size(); i++) {
+            char next = i + 1 < line.size() ? line[i + 1] : '\0';
+            if (line[i] == '\\' && next >= '1' && next <= '9') {
+                size_t index = static_cast<size_t>(next - '1');
+                if (index < arguments.size()) expanded += arguments[index];
+                i++;
+            } else if (line[i] == '\\' && next == '@') {
+                expanded += unique;
+                i++;
+            } else {
+                expanded += line[i];
+            }
+        }
+        lines.push_back(expanded);
+    }
+    list_line(line_text_);
+    SourceLocation call = location_;
+    macro_depth_++;
+    assemble_lines(lines, call.file, call, name);
+    macro_depth_--;
+}
+
+// MOD size,name,type/language,attributes/revision[,entry,storage]: the
+// module header. The code counter restarts at 0, since a module's labels
+// are offsets from its first byte; so does the data counter.
+void Assembler::directive_mod(const Statement& s) {
+    if (in_module_) {
+        error("MOD inside a module (EMOD missing)");
+        return;
+    }
+    TokenStream tokens(s.operand);
+    std::vector<Value> fields;
+    do
+        fields.push_back(expression(tokens));
+    while (!tokens.failed() && tokens.accept(","));
+    check_operand_consumed(tokens);
+    if (!tokens.failed() && fields.size() != 4 && fields.size() != 6)
+        error("MOD takes size,name,type/language,attributes/revision[,entry,storage]");
+    fields.resize(fields.size() <= 4 ? 4 : 6);
+
+    in_module_ = true;
+    module_start_ = location_;
+    module_bytes_.clear();
+    pc_ = 0;
+    data_counter_ = 0;
+    if (!s.label.empty()) define_label_here(s.label);
+
+    uint16_t size = word_value(fields[0]);
+    uint16_t name = word_value(fields[1]);
+    module_size_field_ = size;
+    const uint8_t header[8] = {0x87,
+                               0xCD,
+                               static_cast<uint8_t>(size >> 8),
+                               static_cast<uint8_t>(size),
+                               static_cast<uint8_t>(name >> 8),
+                               static_cast<uint8_t>(name),
+                               byte_value(fields[2]),
+                               byte_value(fields[3])};
+    uint8_t parity = 0;
+    for (uint8_t byte : header) {
+        emit(byte);
+        parity ^= byte;
+    }
+    emit(static_cast<uint8_t>(~parity));
+    for (size_t i = 4; i < fields.size(); i++)
+        emit_word(word_value(fields[i]));
+}
+
+// EMOD: the CRC, the one's complement of the module's CRC accumulator
+// started at $FFFFFF.
+void Assembler::directive_emod(const Statement&) {
+    if (!in_module_) {
+        error("EMOD without MOD");
+        return;
+    }
+    uint32_t crc = ~crc24(0xFFFFFF, module_bytes_.data(), module_bytes_.size()) & 0xFFFFFF;
+    emit(static_cast<uint8_t>(crc >> 16));
+    emit(static_cast<uint8_t>(crc >> 8));
+    emit(static_cast<uint8_t>(crc));
+    in_module_ = false;
+    if (pass_ != 2) return;
+    if (module_size_field_ != static_cast<int32_t>(module_bytes_.size()))
+        error("the module has " + std::to_string(module_bytes_.size()) +
+              " bytes but MOD gives its size as " + std::to_string(module_size_field_));
+    result_.modules.push_back(module_bytes_);
+}
+
+void Assembler::directive_os9(const Statement& s) {
+    uint8_t code = byte_value(evaluate(s.operand));
+    emit_opcode(*instructions_.find("SWI2")->code(Operand::Inherent));
+    emit(code);
+}
+
+void Assembler::directive_ignored(const Statement&) {}

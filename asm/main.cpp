@@ -1,0 +1,147 @@
+// tavo-asm: the command line around the assembler.
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "asm/assembler.h"
+#include "asm/output.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: tavo-asm [options] source.asm\n"
+    "Assembles Motorola-syntax 6809 source in two passes.\n"
+    "\n"
+    "  -f, --format FORMAT        ihex: Intel HEX (the default)\n"
+    "                             srec: Motorola S-records (S0 header, S1, S9)\n"
+    "                             bin:  raw bytes from the lowest to the highest\n"
+    "                                   address written, gaps filled with zeros\n"
+    "                             os9:  the source's OS-9 modules, back to back\n"
+    "  -o, --output FILE          output file (default: the source's name with\n"
+    "                             .hex, .s19 or .bin, or without extension for os9)\n"
+    "  -l, --listing FILE         also write a listing: address, bytes, source\n"
+    "  -I, --include DIR          look for INCLUDE files in DIR too (after the\n"
+    "                             folder of the file that includes them)\n"
+    "  -D, --define NAME[=VALUE]  define NAME before the first line; VALUE is a\n"
+    "                             number such as 10, $C000 or 0xC000 (default 1)\n"
+    "  -M, --depfile FILE         write a make rule: the output depends on the\n"
+    "                             source and every file it included\n"
+    "  -h, --help                 show this help and exit\n"
+    "\n"
+    "The start address of Intel HEX and S-record output is END's operand, else\n"
+    "the address of the first byte. Errors are reported as\n"
+    "file:line: error: message; after an error no file is written and the exit\n"
+    "status is 1.\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "tavo-asm: error: %s\nTry 'tavo-asm --help'.\n", message.c_str());
+    return 1;
+}
+
+std::string default_output(const std::string& source, OutputFormat format) {
+    size_t slash = source.rfind('/');
+    size_t dot = source.rfind('.');
+    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? source.substr(0, dot)
+                           : source;
+    switch (format) {
+    case OutputFormat::Binary: return stem + ".bin";
+    case OutputFormat::IntelHex: return stem + ".hex";
+    case OutputFormat::SRecords: return stem + ".s19";
+    case OutputFormat::Os9Modules: return stem;
+    }
+    return stem;
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool add_define(AssemblerOptions& options, const std::string& definition, std::string& problem) {
+    size_t equals = definition.find('=');
+    std::string name = definition.substr(0, equals);
+    bool valid = !name.empty() && is_identifier_start(name[0]) && name[0] != '.';
+    for (char c : name)
+        valid = valid && is_identifier_char(c);
+    if (!valid) {
+        problem = "bad symbol name in -D " + definition;
+        return false;
+    }
+    int32_t value = 1;
+    if (equals != std::string::npos) {
+        std::string reason;
+        auto parsed = evaluate_constant(definition.substr(equals + 1), reason);
+        if (!parsed) {
+            problem = "bad value in -D " + definition + ": " + reason;
+            return false;
+        }
+        value = *parsed;
+    }
+    options.defines.emplace_back(name, value);
+    return true;
+}
+
+bool write_or_report(const std::string& path, std::string_view data) {
+    if (write_file_atomically(path, data)) return true;
+    std::fprintf(stderr, "tavo-asm: error: cannot write %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static const option long_options[] = {
+        {"format", required_argument, nullptr, 'f'},  {"output", required_argument, nullptr, 'o'},
+        {"listing", required_argument, nullptr, 'l'}, {"include", required_argument, nullptr, 'I'},
+        {"define", required_argument, nullptr, 'D'},  {"depfile", required_argument, nullptr, 'M'},
+        {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+    };
+    OutputFormat format = OutputFormat::IntelHex;
+    std::string output, listing, depfile, problem;
+    AssemblerOptions options;
+    int option;
+    while ((option = getopt_long(argc, argv, "f:o:l:I:D:M:h", long_options, nullptr)) != -1) {
+        switch (option) {
+        case 'f':
+            if (auto chosen = output_format(optarg))
+                format = *chosen;
+            else
+                return usage_error(std::string("unknown format '") + optarg +
+                                   "' (bin, ihex, srec or os9)");
+            break;
+        case 'o': output = optarg; break;
+        case 'l': listing = optarg; break;
+        case 'I': options.include_dirs.emplace_back(optarg); break;
+        case 'D':
+            if (!add_define(options, optarg, problem)) return usage_error(problem);
+            break;
+        case 'M': depfile = optarg; break;
+        case 'h': std::fputs(usage_text, stdout); return 0;
+        default: std::fputs("Try 'tavo-asm --help'.\n", stderr); return 1;
+        }
+    }
+    if (argc - optind != 1) return usage_error("one source file expected");
+    std::string source = argv[optind];
+    if (output.empty()) output = default_output(source, format);
+    if (output == source) return usage_error("the output would replace the source; use -o");
+
+    Assembler assembler(options);
+    Assembly assembly = assembler.assemble_file(source);
+    Rendered rendered;
+    if (assembly.ok()) rendered = render(assembly, format, source, base_name(output));
+    if (rendered.error) assembly.errors.push_back(*rendered.error);
+    for (const Diagnostic& diagnostic : assembly.errors)
+        std::fprintf(stderr, "%s\n", diagnostic.text().c_str());
+    if (!assembly.ok()) return 1;
+
+    if (!write_or_report(output, rendered.data)) return 1;
+    if (!listing.empty() && !write_or_report(listing, assembly.listing)) return 1;
+    if (!depfile.empty() && !write_or_report(depfile, dependency_rule(output, assembly.files)))
+        return 1;
+    return 0;
+}
