@@ -1,11 +1,15 @@
 #include "tests/os9/kernel/kernel_fixture.h"
 
+#include "os9/io/devdrvr.h"
+#include "os9/io/devterm.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +72,26 @@ void kernel_test::SetUp() {
     machine = new os9;
 }
 
-// The machine's paths 0-2 wrap the test process's own streams; deleting the
-// machine releases only its memory image and leaves them open.
+// The machine's drivers and descriptors live as long as a runner process;
+// a test releases them itself. Paths on the test process's own standard
+// streams are freed without closing the streams.
 void kernel_test::TearDown() {
+    std::set<fdes*> descriptors(std::begin(machine->paths), std::end(machine->paths));
+    descriptors.erase(nullptr);
+    std::set<devdrvr*> drivers(machine->devices, machine->devices + machine->ndevices);
+    for (fdes* path : descriptors) {
+        drivers.insert(path->device); // the standard paths' own terminal driver
+        auto* terminal = dynamic_cast<fdterm*>(path);
+        bool standard = terminal && (terminal->stream == stdin || terminal->stream == stdout ||
+                                     terminal->stream == stderr);
+        if (!standard) {
+            path->refs = 1;
+            path->close();
+        }
+        delete path;
+    }
+    for (devdrvr* driver : drivers)
+        delete driver;
     delete machine;
 }
 
