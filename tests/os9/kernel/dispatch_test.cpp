@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/os9/kernel/module_builder.h"
 
 namespace {
 
@@ -74,6 +75,46 @@ TEST_F(dispatch_test, InterceptAndSetTimeAreAcceptedAndDoNothing) {
         EXPECT_EQ(machine->pc, call_address + 3);
         EXPECT_EQ(machine->x, 0x2000);
     }
+}
+
+TEST_F(dispatch_test, ServicesTraceOnStandardErrorWhenTracing) {
+    root.write_file("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
+    machine->set_trace(1);
+    child_result result = run_in_child(root.path(), [&] {
+        call(0x09); // F$Icpt
+        put_text(0x2000, "/d0/cmds\r");
+        machine->x = 0x2000;
+        call(0x10); // F$PrsNam
+        put_text(0x2000, "  x");
+        machine->x = 0x2000;
+        call(0x10);
+        machine->x = 0x2000;
+        machine->y = 3;
+        machine->u = 0x3000;
+        machine->dp = 0x0A;
+        put_bytes(0x3000, {0xFF, 0xFF, 0xFF});
+        call(0x17); // F$CRC
+        put_text(0x2000, "lib\r");
+        machine->x = 0x2000;
+        call(0x01); // F$Load
+        put_text(0x2000, "/nosuchdevice/x\r");
+        put_text(0x2100, "p q\r");
+        machine->x = 0x2000;
+        machine->u = 0x2100;
+        call(0x05); // F$Chain, which fails and goes on
+        machine->u = 0x2200;
+        put_text(0x2200, std::string(300, 'p'));
+        call(0x03); // F$Fork, refused for its parameters
+    });
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "'os9::Set intercept trap\n"
+                             "'os9::f_prsnam:d0\n"
+                             "'os9::f_prsnam:(whitespace)\n"
+                             "'os9::f_crc: X=2000 Y=0003 DP=0a\nU=3000 start=ffffff\n"
+                             "'os9::f_load: a=11 /dd/CMDS/lib\n"
+                             "'os9::f_chain: /nosuchdevice/x\r p q\r\n"
+                             "No driver for /nosuchdevice/x\n"
+                             "'os9::f_fork\n");
 }
 
 } // namespace
