@@ -1,0 +1,194 @@
+// The board programs run as a user runs them: image files, piped standard
+// input, captured standard output and error, exit statuses. The 6809
+// fixtures are assembled from programs/*.asm for both boards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/board/process.h"
+
+namespace {
+
+const std::string tavo = TAVO_BIN;
+const std::string tavo_srec = TAVO_SREC_BIN;
+const std::string programs = BOARD_PROGRAMS_DIR; // name.hex for tavo, name.s19 for tavo-srec
+const std::string examples = EXAMPLES_DIR;
+const std::string example_sources = EXAMPLES_SOURCE_DIR;
+
+const std::string halt_report = "\r\ninvalid transfer register : pc = [0202], ir = [001f]\r\n";
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+int hex_value(const std::string& text, size_t at) {
+    return static_cast<int>(std::stoul(text.substr(at, 2), nullptr, 16));
+}
+
+// What tavo-srec prints for the file's S0 header, read from the file
+// itself: "Loading: ", the header's data bytes, CR LF.
+std::string loading_line(const std::string& srec_path) {
+    std::string image = read_file(srec_path);
+    if (image.rfind("S0", 0) != 0) return "";
+    std::string line = "Loading: ";
+    int data_bytes = hex_value(image, 2) - 3;
+    for (int i = 0; i < data_bytes; i++)
+        line += static_cast<char>(hex_value(image, 8 + 2 * static_cast<size_t>(i)));
+    return line + "\r\n";
+}
+
+struct Board {
+    const char* name;
+    const std::string* binary;
+    const char* extension;
+    friend void PrintTo(const Board& b, std::ostream* os) { *os << b.name; }
+
+    std::string image(const std::string& program) const {
+        return programs + "/" + program + extension;
+    }
+    // The output of a run that loaded the image: tavo-srec shows the header first.
+    std::string output(const std::string& program, const std::string& printed) const {
+        return (std::string(extension) == ".s19" ? loading_line(image(program)) : "") + printed;
+    }
+    ProcessRun run(const std::string& program, const std::string& input = "") const {
+        return run_process(*binary, {*binary, image(program)}, input);
+    }
+};
+
+const Board boards[] = {{"Tavo", &tavo, ".hex"}, {"TavoSrec", &tavo_srec, ".s19"}};
+
+class BoardProgram : public testing::TestWithParam<Board> {};
+
+// Starts at the end record's address ($0100), not at the loaded reset
+// vector (a decoy that prints "wrong start"); ends on TFR A,X at $0200.
+TEST_P(BoardProgram, PrintsThenHaltsOnInvalidInstruction) {
+    const Board& board = GetParam();
+    ProcessRun run = board.run("hello");
+    EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
+    EXPECT_EQ(run.err, halt_report);
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+// Every input byte comes back, then the end of input reads as $FF four
+// times in a row (the program echoes the first $FF and three more reads).
+TEST_P(BoardProgram, EchoesInputThenReadsEndlessFF) {
+    const Board& board = GetParam();
+    std::string input;
+    for (int i = 0; i < 3000; i++)
+        input += static_cast<char>(i % 255); // every byte but $FF
+    ProcessRun run = board.run("echo", input);
+    EXPECT_EQ(run.out, board.output("echo", input + std::string(4, '\xff')));
+    EXPECT_EQ(run.err, halt_report);
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST_P(BoardProgram, EmptyInputReadsFF) {
+    const Board& board = GetParam();
+    ProcessRun run = board.run("echo");
+    EXPECT_EQ(run.out, board.output("echo", std::string(4, '\xff')));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+// The other build's window is RAM: bytes stored there read back unchanged
+// (on a port, the data byte would go out and the control write reset it).
+TEST_P(BoardProgram, OtherBuildsWindowIsRam) {
+    const Board& board = GetParam();
+    ProcessRun run = board.run("window", "k");
+    EXPECT_EQ(run.out, board.output("window", "RW"));
+    EXPECT_EQ(run.err, halt_report);
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST_P(BoardProgram, WrongArgumentCounts) {
+    const Board& board = GetParam();
+    std::string usage = std::string(board.name) == "Tavo" ? "usage: tavo <hexfile>\n"
+                                                          : "usage: my-board <hexfile>\n";
+    const std::vector<std::vector<std::string>> argument_lists = {
+        {"my-board"}, {"my-board", board.image("hello"), board.image("hello")}};
+    for (const auto& argv : argument_lists) {
+        ProcessRun run = run_process(*board.binary, argv, "");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, usage);
+        EXPECT_EQ(run.exit_status, 1);
+    }
+}
+
+class BoardFiles : public testing::TestWithParam<Board> {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/tavo-board-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+};
+
+TEST_P(BoardFiles, UnreadableFile) {
+    const Board& board = GetParam();
+    std::string missing = dir + "/missing" + board.extension;
+    ProcessRun run = run_process(*board.binary, {*board.binary, missing}, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "filename: No such file or directory\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+// Without an end record the program starts where the reset at construction
+// pointed in the still empty image, $0000, not at the file's reset vector:
+// the zero bytes up to $0100 run as NEG <$00 into the greeting.
+TEST_P(BoardFiles, WithoutEndRecordStartsAtZero) {
+    const Board& board = GetParam();
+    std::istringstream records(read_file(board.image("hello")));
+    std::string record, without_end;
+    bool found_end = false;
+    while (std::getline(records, record)) {
+        bool is_end =
+            record.rfind("S9", 0) == 0 || (record[0] == ':' && record.substr(7, 2) == "01");
+        found_end |= is_end;
+        if (!is_end) without_end += record + "\n";
+    }
+    ASSERT_TRUE(found_end);
+    std::string path = dir + "/no-end" + board.extension;
+    std::ofstream(path, std::ios::binary) << without_end;
+    ProcessRun run = run_process(*board.binary, {*board.binary, path}, "");
+    EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BoardProgram, testing::ValuesIn(boards),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, BoardFiles, testing::ValuesIn(boards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bundled example: a banner, each line in upper case, a farewell at
+// the end of input. The expected text is made here from the input file.
+TEST(BoardExample, UppercasesInputLines) {
+    std::string input = read_file(example_sources + "/input.txt");
+    ASSERT_FALSE(input.empty());
+    std::string expected;
+    std::istringstream lines(input);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (char& c : line)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        expected += line + "\r\n";
+    }
+    for (const Board& board : boards) {
+        std::string image = examples + "/upper" + board.extension;
+        ProcessRun run = run_process(*board.binary, {*board.binary, image}, input);
+        std::string prefix = std::string(board.extension) == ".s19" ? loading_line(image) : "";
+        EXPECT_EQ(run.out,
+                  prefix + "Tavo board - type lines, end with Ctrl-D\r\n" + expected + "BYE\r\n")
+            << board.name;
+        EXPECT_NE(run.err.find("\r\ninvalid transfer register : pc = ["), std::string::npos);
+        EXPECT_EQ(run.exit_status, 0);
+    }
+}
+
+} // namespace
