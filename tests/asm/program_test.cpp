@@ -1,0 +1,214 @@
+// tavo-asm run as a user runs it: real files in a temporary folder, the
+// exit status, standard output and standard error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "os9/kernel/crc24.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class AsmProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavo-asm-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { remove_tree(folder_); }
+
+    static void remove_tree(const std::string& path) {
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..") remove_tree(path + "/" + name);
+            }
+            closedir(dir);
+            rmdir(path.c_str());
+        } else {
+            unlink(path.c_str());
+        }
+    }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    void write(const std::string& name, const std::string& contents) const {
+        std::ofstream(path(name), std::ios::binary) << contents;
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream file(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder_.c_str());
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs tavo-asm in the temporary folder with stdin on /dev/null.
+    Outcome run(std::vector<std::string> arguments) const {
+        std::string out_path = path(".stdout"), err_path = path(".stderr");
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder_.c_str()) != 0) _exit(127);
+            int in = open("/dev/null", O_RDONLY);
+            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv = {const_cast<char*>(TAVO_ASM)};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(TAVO_ASM, argv.data());
+            _exit(127);
+        }
+        Outcome result;
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = read(".stdout");
+        result.err = read(".stderr");
+        unlink(out_path.c_str());
+        unlink(err_path.c_str());
+        return result;
+    }
+
+    std::string folder_;
+};
+
+const char program[] = "* a tiny board program\n"
+                       " ORG $100\n"
+                       "START LDA #$41\n"
+                       " RTS\n"
+                       " END START\n";
+
+TEST_F(AsmProgram, HelpAndUsageErrors) {
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: tavo-asm [options] source.asm\n")) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run({"-h"}).out, help.out);
+
+    Outcome none = run({});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "tavo-asm: error: one source file expected\nTry 'tavo-asm --help'.\n");
+    Outcome format = run({"-f", "elf", "x.asm"});
+    EXPECT_EQ(format.status, 1);
+    EXPECT_EQ(format.err, "tavo-asm: error: unknown format 'elf' (bin, ihex, srec or os9)\n"
+                          "Try 'tavo-asm --help'.\n");
+    EXPECT_EQ(run({"--bogus", "x.asm"}).status, 1);
+    EXPECT_EQ(run({"-D", "1X=2", "x.asm"}).status, 1);
+    Outcome missing = run({"nothere.asm"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "nothere.asm: error: cannot read: No such file or directory\n");
+    EXPECT_TRUE(entries().empty());
+}
+
+// The records below are worked out by hand: LDA #$41 is 86 41, RTS 39.
+TEST_F(AsmProgram, EachOutputFormat) {
+    write("prog.asm", program);
+    Outcome hex = run({"prog.asm"});
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    EXPECT_EQ(hex.out + hex.err, "");
+    // 03+01+00+00+86+41+39 = $104: checksum $FC. End: 00+01+00+01 = 2: $FE.
+    EXPECT_EQ(read("prog.hex"), ":03010000864139FC\n:00010001FE\n");
+
+    EXPECT_EQ(run({"-f", "srec", "-o", "prog.s19", "prog.asm"}).status, 0);
+    // S0: count $0B, address 0, the name; S1: 06+01+00+86+41+39 = $107,
+    // checksum $F8; S9: 03+01+00 = 4, checksum $FB.
+    std::string name_hex = "70726F672E733139"; // "prog.s19"
+    unsigned sum = 0x0B;
+    for (char c : std::string("prog.s19"))
+        sum += static_cast<unsigned char>(c);
+    char checksum[3];
+    std::snprintf(checksum, sizeof checksum, "%02X", ~sum & 0xFF);
+    EXPECT_EQ(read("prog.s19"),
+              "S00B0000" + name_hex + checksum + "\nS1060100864139F8\nS9030100FB\n");
+
+    EXPECT_EQ(run({"--format=bin", "prog.asm"}).status, 0);
+    EXPECT_EQ(read("prog.bin"), "\x86\x41\x39");
+
+    EXPECT_EQ(run({"-f", "os9", "prog.asm"}).status, 1);
+    EXPECT_FALSE(exists("prog"));
+}
+
+TEST_F(AsmProgram, Os9ModuleWithIncludeDefinesListingAndDepfile) {
+    mkdir(path("src").c_str(), 0755);
+    write("src/hello.asm", " INCLUDE os9defs.inc\n"
+                           " MOD eom,name,Prgrm+Objct,ReEnt+1,start,size\n"
+                           "size EQU 256\n"
+                           "name FCS /hello/\n"
+                           "start LEAX text,PCR\n"
+                           " LDY #GREETING\n"
+                           " LDA #StdOut\n"
+                           " OS9 I$WritLn\n"
+                           " CLRB\n"
+                           " OS9 F$Exit\n"
+                           "text FCC /Hi/\n"
+                           " FCB $0D\n"
+                           " EMOD\n"
+                           "eom EQU *\n");
+    Outcome result = run({"-f", "os9", "-I", ASM_INCLUDE_DIR, "-D", "GREETING=3", "-o", "hello",
+                          "-l", "hello.lst", "-M", "hello.d", "src/hello.asm"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string module = read("hello");
+    ASSERT_GT(module.size(), 16u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(module.data());
+    EXPECT_EQ(crc24(0xFFFFFF, bytes, module.size()), 0x800FE3u);
+    EXPECT_EQ(bytes[2] << 8 | bytes[3], static_cast<int>(module.size()));
+    EXPECT_EQ(bytes[6], 0x11);
+    EXPECT_EQ(bytes[7], 0x81);
+    EXPECT_NE(module.find("\x10\x8E\x00\x03"), std::string::npos) << "LDY #GREETING";
+    EXPECT_NE(module.find("\x10\x3F\x8C"), std::string::npos) << "OS9 I$WritLn";
+    EXPECT_EQ(read("hello.d"),
+              "hello: src/hello.asm " + std::string(ASM_INCLUDE_DIR) + "/os9defs.inc\n");
+    std::string listing = read("hello.lst");
+    EXPECT_NE(listing.find("0000  87CD"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("GREETING"), std::string::npos) << listing;
+}
+
+TEST_F(AsmProgram, AnErroneousSourceWritesNothing) {
+    write("bad.asm", " NOP\n FOO 1\n LDA #1000\n");
+    write("bad.hex", "old contents\n");
+    Outcome result = run({"-l", "bad.lst", "-M", "bad.d", "bad.asm"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "bad.asm:2: error: unknown instruction 'FOO'\n"
+                          "bad.asm:3: error: value 1000 does not fit in 8 bits\n");
+    EXPECT_EQ(read("bad.hex"), "old contents\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"bad.asm", "bad.hex"}));
+}
+
+TEST_F(AsmProgram, UnwritableOutputIsAnError) {
+    write("prog.asm", program);
+    Outcome result = run({"-o", "no/such/folder/prog.hex", "prog.asm"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "tavo-asm: error: cannot write no/such/folder/prog.hex: No such file or directory\n");
+}
+
+} // namespace
