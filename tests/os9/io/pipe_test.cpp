@@ -18,26 +18,29 @@ TEST_F(IoPipe, GivesBackWhatOneProcessWrote) {
     EXPECT_EQ(m->y, 3);
     EXPECT_EQ(readln(path, 10), 0);
     EXPECT_EQ(got(), "ab\r");
-
-    EXPECT_EQ(write(path, "12345"), 0);
-    EXPECT_EQ(m->y, 5);
-    EXPECT_EQ(read(path, 3), 0);
-    EXPECT_EQ(got(), "123");
-    EXPECT_EQ(read(path, 3), 0);
-    EXPECT_EQ(got(), "45");
-
     EXPECT_EQ(writln(path, "\n\n\r"), 0) << "LF is not translated";
     EXPECT_EQ(readln(path, 10), 0);
     EXPECT_EQ(got(), "\n\n\r");
 }
 
+// Reads that must not wait run in a child, so that a hang ends in its alarm.
+TEST_F(IoPipe, ABlockReadTakesWhatHasArrived) {
+    EXPECT_TRUE(in_child([&] {
+        int path = open_ok("/pipe", 3);
+        bool ok = write(path, "12345") == 0 && m->y == 5;
+        ok = ok && read(path, 3) == 0 && got() == "123";
+        return ok && read(path, 3) == 0 && got() == "45";
+    }));
+}
+
 TEST_F(IoPipe, EveryOpenMakesItsOwnPipe) {
-    int first = open_ok("/pipe", 3);
-    int second = open_ok("/PIPE", 3);
-    EXPECT_EQ(write(first, "data"), 0);
-    EXPECT_EQ(read(second, 10), 211) << "nothing arrives in the other pipe";
-    EXPECT_EQ(read(first, 10), 0);
-    EXPECT_EQ(got(), "data");
+    EXPECT_TRUE(in_child([&] {
+        int first = open_ok("/pipe", 3);
+        int second = open_ok("/PIPE", 3);
+        bool ok = write(first, "data") == 0;
+        ok = ok && read(second, 10) == 211; // nothing arrives in the other pipe
+        return ok && read(first, 10) == 0 && got() == "data";
+    }));
 }
 
 TEST_F(IoPipe, SharesOnePipeBetweenDuplicatedPaths) {
@@ -65,10 +68,11 @@ TEST_F(IoPipe, StatusCodesAndSeek) {
 }
 
 TEST_F(IoPipe, AReaderThatGaveUpTheWriteEndReportsARefusedWrite) {
-    int path = open_ok("/pipe", 3);
-    EXPECT_EQ(read(path, 1), 211);
-    EXPECT_EQ(write(path, "late"), 245);
-    EXPECT_EQ(m->y, 0);
+    EXPECT_TRUE(in_child([&] {
+        int path = open_ok("/pipe", 3);
+        bool ok = read(path, 1) == 211;
+        return ok && write(path, "late") == 245 && m->y == 0;
+    }));
 }
 
 // The child writes the lines to the path and ends.
@@ -111,14 +115,14 @@ TEST_F(IoPipe, AReaderProcessGetsTheDataThenEndOfFile) {
 }
 
 TEST_F(IoPipe, TheOpeningProcessCanReadWhatItsChildWrote) {
-    int path = open_ok("/pipe", 3);
-    pid_t writer = fork_writer([&] { write(path, "from the child"); });
-    alarm(20);
-    EXPECT_EQ(read(path, 80), 0);
-    EXPECT_EQ(got(), "from the child");
-    EXPECT_EQ(read(path, 80), 211) << "end of file once the writer is done";
-    alarm(0);
-    EXPECT_TRUE(ended_well(writer));
+    // The opening process runs as a child too, so that a hang ends in its alarm.
+    EXPECT_TRUE(in_child([&] {
+        int path = open_ok("/pipe", 3);
+        pid_t writer = fork_writer([&] { write(path, "from the child"); });
+        bool ok = read(path, 80) == 0 && got() == "from the child";
+        ok = ok && read(path, 80) == 211; // end of file once the writer is done
+        return ended_well(writer) && ok;
+    }));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using IoPathTable = io_test;
 
 TEST_F(IoPathTable, OpensIntoTheLowestFreeSlot) {
@@ -131,6 +133,34 @@ TEST_F(IoPathTable, TransfersStopAtTheEndOfTheImage) {
     EXPECT_EQ(m->y, 1);
     EXPECT_EQ(m->memory[0xFFFF], '3');
     EXPECT_EQ(m->memory[0], 'Z') << "nothing wrapped to the start of the image";
+}
+
+TEST_F(IoPathTable, TracesTheServicesByLevel) {
+    write_host_file(work + "/f", "ab\r");
+    m->set_trace(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open("f", 1), 0);
+    EXPECT_EQ(read(3, 1), 0); // level 2 only
+    EXPECT_EQ(dup(3), 0);
+    EXPECT_EQ(seek(4, 1), 0); // shared with path 3
+    EXPECT_EQ(getstt(4, 6), 0);
+    EXPECT_EQ(close(4), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "'os9::i_open: " + work +
+                                                          "/f (open) mode 001= 3\n" +
+                                                          "'os9::i_dup: 3 => 4\n"
+                                                          "'os9::i_seek: FD=4 pos=00000001\n"
+                                                          "'os9::i_getstt: FD=4 opcode 6\n"
+                                                          "'os9::i_close: FD=4\n");
+
+    m->set_trace(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readln(3, 80), 0);
+    EXPECT_EQ(readln(3, 80), 211);
+    EXPECT_EQ(write(1, ""), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "'os9::i_rdln: FD=3 pos=2000 len=80 ret = 2\n"
+              "'os9::i_rdln: FD=3 pos=2000 len=80 error = 211\n"
+              "'os9::i_write: FD=1 y=0 x=2000 b\r\0...\n"s);
 }
 
 using IoNames = io_test;
