@@ -46,6 +46,7 @@ public:
     pid_t child = -1;
     termios attributes{};
     std::string screen;
+    int end_status = -1;
 
     bool open() {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
@@ -73,43 +74,52 @@ public:
         }
     }
 
-    // Appends what the terminal shows within the timeout.
-    void read_screen(int timeout_ms) {
+    // Appends what the terminal shows within the timeout; false if nothing.
+    bool read_screen(int timeout_ms) {
         pollfd fd{master, POLLIN, 0};
-        if (::poll(&fd, 1, timeout_ms) <= 0) return;
+        if (::poll(&fd, 1, timeout_ms) <= 0) return false;
         char buffer[512];
         ssize_t n = read(master, buffer, sizeof buffer);
-        if (n > 0) screen.append(buffer, static_cast<size_t>(n));
+        if (n <= 0) return false;
+        screen.append(buffer, static_cast<size_t>(n));
+        return true;
     }
 
-    // Reads the terminal until text has appeared after position from.
+    // Reads the terminal until text has appeared after position from;
+    // false if it did not in time or the program ended without showing it.
     bool wait_for(const std::string& text, size_t from = 0) {
         long deadline = now_ms() + patience_ms;
         while (screen.find(text, from) == std::string::npos) {
             if (now_ms() > deadline) return false;
+            if (ended()) {
+                while (read_screen(50)) {
+                }
+                return screen.find(text, from) != std::string::npos;
+            }
             read_screen(100);
         }
         return true;
+    }
+
+    bool ended() {
+        if (child > 0 && waitpid(child, &end_status, WNOHANG) == child) child = -1;
+        return child < 0;
+    }
+
+    // The program's wait status, or -1 if it did not end in time.
+    int wait_end() {
+        long deadline = now_ms() + patience_ms;
+        while (!ended()) {
+            if (now_ms() > deadline) return -1;
+            read_screen(100);
+        }
+        return end_status;
     }
 
     void type(const std::string& keys) {
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     void type(cc_t key) { type(std::string(1, static_cast<char>(key))); }
-
-    // The child's wait status, or -1 if it did not end in time.
-    int wait_end() {
-        long deadline = now_ms() + patience_ms;
-        while (now_ms() < deadline) {
-            int status;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                child = -1;
-                return status;
-            }
-            read_screen(100);
-        }
-        return -1;
-    }
 
     ~TerminalSession() {
         if (child > 0) {
@@ -131,9 +141,16 @@ TEST(BoardTerminal, TavoIgnoresInterruptAndKeepsAttributes) {
     session.type(session.attributes.c_cc[VINTR]);
     ASSERT_TRUE(session.wait_for("^C", mark)) << session.screen;
 
+    // Let the one-second status alarm go off a few times: it must not end
+    // the program either.
+    long until = now_ms() + 2500;
+    while (now_ms() < until && !session.ended())
+        session.read_screen(100);
+
     mark = session.screen.size();
     session.type("still here\r");
-    ASSERT_TRUE(session.wait_for("STILL HERE", mark)) << session.screen;
+    ASSERT_TRUE(session.wait_for("STILL HERE", mark))
+        << "wait status " << session.end_status << ", screen: " << session.screen;
 
     session.type(session.attributes.c_cc[VEOF]);
     ASSERT_TRUE(session.wait_for("invalid transfer register", mark)) << session.screen;
