@@ -11,10 +11,6 @@
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool is_valid_label(const std::string& label) {
     if (label.empty() || label == "." || !is_identifier_start(label[0])) return false;
     return std::all_of(label.begin(), label.end(), is_identifier_char);

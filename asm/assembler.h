@@ -165,6 +165,7 @@ private:
     void directive_include(const Statement& s);
     void directive_if(const Statement& s);
     void directive_ifdef(const Statement& s);
+    void directive_ifp1(const Statement& s);
     void directive_else(const Statement& s);
     void directive_endc(const Statement& s);
     void directive_macro(const Statement& s);

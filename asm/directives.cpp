@@ -8,10 +8,6 @@
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -83,6 +79,7 @@ const std::map<std::string, Assembler::DirectiveInfo>& Assembler::directives() {
         {"IFLT", {&Assembler::directive_if, false}},
         {"IFLE", {&Assembler::directive_if, false}},
         {"IFDEF", {&Assembler::directive_ifdef, false}},
+        {"IFP1", {&Assembler::directive_ifp1, false}},
         {"IFNDEF", {&Assembler::directive_ifdef, false}},
         {"ELSE", {&Assembler::directive_else, false}},
         {"ENDC", {&Assembler::directive_endc, false}},
@@ -313,6 +310,12 @@ void Assembler::directive_ifdef(const Statement& s) {
     check_operand_consumed(tokens);
     bool defined = !tokens.failed() && is_defined(symbol_name);
     conditions_.push_back({true, s.operation == "IFDEF" ? defined : !defined, false, location_});
+}
+
+// IFP1 guards definitions meant for pass 1 only in other assemblers; here
+// every pass needs them, so its lines are assembled in both.
+void Assembler::directive_ifp1(const Statement&) {
+    conditions_.push_back({true, true, false, location_});
 }
 
 void Assembler::directive_else(const Statement&) {

@@ -55,5 +55,8 @@ private:
     std::string error_;
 };
 
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 bool is_identifier_start(char c);
 bool is_identifier_char(char c);

@@ -105,6 +105,8 @@ TEST(AsmDirectives, ConditionalAssembly) {
                        " IFEQ 1\n this line is not assembled\n bad ops ignored\n ENDC\n"
                        "LATER EQU 1\n"),
               (Bytes{1, 4, 5, 10}));
+    // IFP1 is taken in both passes: its definitions serve pass 2 as well.
+    EXPECT_EQ(bytes_of(" IFP1\nSEVEN EQU 7\n ELSE\n FCB 0\n ENDC\n LDA SEVEN"), (Bytes{0x96, 7}));
     AssemblerOptions options;
     options.defines = {{"BIG", 1}};
     EXPECT_EQ(bytes_of(" IFDEF BIG\n FCB 1\n ELSE\n FCB 2\n ENDIF", options), (Bytes{1}));
