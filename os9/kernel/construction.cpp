@@ -77,19 +77,19 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
         return;
     }
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
-    if (!file) end_start(216);
+    if (!file) return end_start(216);
     int32_t end = load_program_file(file);
     file->close();
     if (file->refs == 0) delete file;
 
     // Nothing in the file is trusted: a module that does not fit the image
     // or whose header is missing would make the start run past it.
-    if (end < module_start + header_size || read_word(0x0802) < header_size) end_start(207);
+    if (end < module_start + header_size || read_word(0x0802) < header_size) return end_start(207);
     int32_t base = module_start + (memory[0x0802] + 1) * 256;
     int32_t top = base + (memory[0x080B] + 1) * 256;
-    if (top > image_end) end_start(207);
+    if (top > image_end) return end_start(207);
     int count = parameter_length(parameters, top - base);
-    if (count < 0) end_start(207);
+    if (count < 0) return end_start(207);
 
     register_module(module_start);
     mark_pages(module_start, end);
@@ -130,5 +130,5 @@ int32_t os9::load_program_file(fdes* file) {
 void os9::end_start(uint8_t code) {
     b = code;
     f_perr();
-    exit(1);
+    end_process(1);
 }

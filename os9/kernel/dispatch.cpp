@@ -62,7 +62,7 @@ void os9::on_swi2() {
     }
     pc = static_cast<uint16_t>(pc - 1);
     printf("Uncaught SWI2 call request %x\r\n", code);
-    exit(0);
+    end_process(0);
 }
 
 int os9::set_error(int code) {

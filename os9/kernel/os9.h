@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
 
 #include "cpu/mc6809.h"
 
@@ -66,6 +67,11 @@ public:
     void f_allbit();
     void f_delbit();
     void f_time();
+    // The host process control every service goes through; virtual so that
+    // a test harness can run services inside its own process.
+    [[noreturn]] virtual void end_process(int status);
+    virtual pid_t host_fork();
+    virtual void host_sleep(unsigned seconds);
 
     // os9/io/devices.cpp
     void init_devices();
@@ -94,7 +100,8 @@ public:
 private:
     // construction.cpp
     int32_t load_program_file(fdes* file);
-    [[noreturn]] void end_start(uint8_t code);
+    // Reports the code on path 2 and ends the process through end_process.
+    void end_start(uint8_t code);
 
     // modules.cpp
     void skip_name();

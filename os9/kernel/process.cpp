@@ -47,7 +47,7 @@ void os9::f_fork() {
     fflush(nullptr);
     for (fdes* path_descriptor : paths)
         if (path_descriptor) path_descriptor->sync();
-    pid_t child = fork();
+    pid_t child = host_fork();
     if (child < 0) {
         set_error(229);
         return;
@@ -92,7 +92,7 @@ void os9::f_chain() {
 
 void os9::f_exit() {
     if (b != 0) fprintf(stderr, "Exit code %d\n", b);
-    exit(b);
+    end_process(b);
 }
 
 void os9::f_mem() {
@@ -108,7 +108,19 @@ void os9::f_sleep() {
         wait(nullptr);
         return;
     }
-    timespec remaining{x / 100, 0};
+    host_sleep(x / 100);
+}
+
+void os9::end_process(int status) {
+    exit(status);
+}
+
+pid_t os9::host_fork() {
+    return fork();
+}
+
+void os9::host_sleep(unsigned seconds) {
+    timespec remaining{static_cast<time_t>(seconds), 0};
     while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR) {
     }
 }
