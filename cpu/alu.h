@@ -18,6 +18,11 @@ template <class T> struct Result {
 
 constexpr uint8_t H = mc6809::H, N = mc6809::N, Z = mc6809::Z, V = mc6809::V, C = mc6809::C;
 
+// The sets of flags the families change.
+constexpr uint8_t HNZVC = H | N | Z | V | C;
+constexpr uint8_t NZVC = N | Z | V | C;
+constexpr uint8_t NZV = N | Z | V;
+
 // The one place where condition codes are assembled: N and Z come from the
 // Width-bit result, V, C and H are given; only the bits in `changed` are
 // replaced, every other bit of cc is kept.

@@ -4,36 +4,30 @@
 #include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
-namespace {
-constexpr uint8_t HNZVC = mc6809::H | mc6809::N | mc6809::Z | mc6809::V | mc6809::C;
-constexpr uint8_t NZVC = mc6809::N | mc6809::Z | mc6809::V | mc6809::C;
-constexpr uint8_t NZV = mc6809::N | mc6809::Z | mc6809::V;
-} // namespace
-
 void mc6809::add(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::add8(cc, r, operand, 0, HNZVC);
+    auto [value, flags] = alu::add8(cc, r, operand, 0, alu::HNZVC);
     r = value;
     cc = flags;
 }
 
 void mc6809::add_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::add8(cc, r, operand, cc & C, HNZVC);
+    auto [value, flags] = alu::add8(cc, r, operand, cc & C, alu::HNZVC);
     r = value;
     cc = flags;
 }
 
 void mc6809::subtract(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::sub8(cc, r, operand, 0, NZVC);
+    auto [value, flags] = alu::sub8(cc, r, operand, 0, alu::NZVC);
     r = value;
     cc = flags;
 }
 
 void mc6809::subtract_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::sub8(cc, r, operand, cc & C, HNZVC);
+    auto [value, flags] = alu::sub8(cc, r, operand, cc & C, alu::HNZVC);
     r = value;
     cc = flags;
 }
@@ -41,23 +35,23 @@ void mc6809::subtract_with_carry(uint8_t& r) {
 // The register is read after the operand, so an auto-increment of it counts.
 void mc6809::compare(const uint8_t& r) {
     uint8_t operand = read_operand();
-    cc = alu::sub8(cc, r, operand, 0, HNZVC).cc;
+    cc = alu::sub8(cc, r, operand, 0, alu::HNZVC).cc;
 }
 
 void mc6809::negate(uint8_t& r) {
-    auto [value, flags] = alu::sub8(cc, 0, r, 0, NZVC);
+    auto [value, flags] = alu::sub8(cc, 0, r, 0, alu::NZVC);
     r = value;
     cc = flags;
 }
 
 void mc6809::increment(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, 1, 0, NZV);
+    auto [value, flags] = alu::add8(cc, r, 1, 0, alu::NZV);
     r = value;
     cc = flags;
 }
 
 void mc6809::decrement(uint8_t& r) {
-    auto [value, flags] = alu::sub8(cc, r, 1, 0, NZV);
+    auto [value, flags] = alu::sub8(cc, r, 1, 0, alu::NZV);
     r = value;
     cc = flags;
 }

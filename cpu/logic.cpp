@@ -3,10 +3,6 @@
 #include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
-namespace {
-constexpr uint8_t NZVC = mc6809::N | mc6809::Z | mc6809::V | mc6809::C;
-} // namespace
-
 void mc6809::and_with(uint8_t& r) {
     r &= read_operand();
     cc = alu::logic8(cc, r);
@@ -29,12 +25,12 @@ void mc6809::or_with(uint8_t& r) {
 
 void mc6809::complement(uint8_t& r) {
     r = static_cast<uint8_t>(~r);
-    cc = alu::condition_codes<8>(cc, NZVC, r, false, true);
+    cc = alu::condition_codes<8>(cc, alu::NZVC, r, false, true);
 }
 
 void mc6809::clear(uint8_t& r) {
     r = 0;
-    cc = alu::condition_codes<8>(cc, NZVC, r);
+    cc = alu::condition_codes<8>(cc, alu::NZVC, r);
 }
 
 void mc6809::test(uint8_t r) {
@@ -44,13 +40,13 @@ void mc6809::test(uint8_t r) {
 // ASL is the addition of the value to itself, ROL the same with the carry
 // in: V and C come out of the addition's rules; H is not affected.
 void mc6809::shift_left(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, r, 0, NZVC);
+    auto [value, flags] = alu::add8(cc, r, r, 0, alu::NZVC);
     r = value;
     cc = flags;
 }
 
 void mc6809::rotate_left(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, r, cc & C, NZVC);
+    auto [value, flags] = alu::add8(cc, r, r, cc & C, alu::NZVC);
     r = value;
     cc = flags;
 }
