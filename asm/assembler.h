@@ -148,7 +148,8 @@ private:
     void assemble_register_list(const Instruction& instruction, TokenStream& tokens);
     void assemble_register_pair(uint16_t code, TokenStream& tokens);
 
-    // directives.cpp: pseudo-operations
+    // directives.cpp: the directive table, origins, symbols, data,
+    // conditional assembly, INCLUDE
     static const std::map<std::string, DirectiveInfo>& directives();
     void directive_org(const Statement& s);
     void directive_equ(const Statement& s);
@@ -168,15 +169,19 @@ private:
     void directive_ifp1(const Statement& s);
     void directive_else(const Statement& s);
     void directive_endc(const Statement& s);
+    void directive_ignored(const Statement& s);
+    std::optional<std::string> delimited_string(std::string_view operand);
+    bool active() const;
+
+    // macros.cpp
     void directive_macro(const Statement& s);
     void directive_endm(const Statement& s);
+    void expand_macro(const std::string& name, const Macro& macro, std::string_view operand);
+
+    // modules.cpp: OS-9 modules
     void directive_mod(const Statement& s);
     void directive_emod(const Statement& s);
     void directive_os9(const Statement& s);
-    void directive_ignored(const Statement& s);
-    std::optional<std::string> delimited_string(std::string_view operand);
-    void expand_macro(const std::string& name, const Macro& macro, std::string_view operand);
-    bool active() const;
 
     AssemblerOptions options_;
     const InstructionTable& instructions_ = InstructionTable::instance();

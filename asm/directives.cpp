@@ -1,10 +1,9 @@
-// Pseudo-operations: origin and symbols, data, conditional assembly,
-// INCLUDE, macros and OS-9 modules.
+// Pseudo-operations: the directive table, origins and symbols, data,
+// conditional assembly and INCLUDE.
 #include <algorithm>
 #include <string>
 
 #include "asm/assembler.h"
-#include "os9/kernel/crc24.h"
 
 namespace {
 
@@ -23,34 +22,6 @@ std::string include_name(std::string_view operand) {
     while (end < operand.size() && !is_blank(operand[end]))
         end++;
     return std::string(operand.substr(0, end));
-}
-
-// A macro call's operand field: arguments separated by commas outside
-// parentheses and double quotes, up to the first blank outside quotes.
-std::vector<std::string> macro_arguments(std::string_view operand) {
-    std::vector<std::string> arguments;
-    if (operand.empty()) return arguments;
-    std::string current;
-    bool quoted = false;
-    int depth = 0;
-    for (size_t i = 0; i < operand.size(); i++) {
-        char c = operand[i];
-        if (!quoted && (is_blank(c) || c == ';')) break;
-        if (c == '"') quoted = !quoted;
-        if (!quoted && c == '(') depth++;
-        if (!quoted && c == ')') depth--;
-        if (!quoted && c == '\'' && i + 1 < operand.size()) {
-            current += c;
-            c = operand[++i];
-        } else if (!quoted && depth == 0 && c == ',') {
-            arguments.push_back(current);
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    arguments.push_back(current);
-    return arguments;
 }
 
 } // namespace
@@ -332,132 +303,6 @@ void Assembler::directive_endc(const Statement& s) {
         error(s.operation + " without IF");
     else
         conditions_.pop_back();
-}
-
-void Assembler::directive_macro(const Statement& s) {
-    std::string name = to_upper(s.label);
-    recording_ = {"", Macro{{}, location_}}; // the body is read even when the name is bad
-    if (name.empty())
-        error("MACRO needs a name in the label field");
-    else if (instructions_.find(name) || directives().contains(name))
-        error("macro name '" + s.label + "' is an instruction");
-    else if (macros_.contains(name))
-        error("macro '" + s.label + "' is already defined");
-    else
-        recording_->first = name;
-}
-
-void Assembler::directive_endm(const Statement&) {
-    error("ENDM without MACRO");
-}
-
-void Assembler::expand_macro(const std::string& name, const Macro& macro,
-                             std::string_view operand) {
-    if (macro_depth_ >= 32) {
-        error("macro calls nested too deeply");
-        return;
-    }
-    std::vector<std::string> arguments = macro_arguments(operand);
-    if (arguments.size() > 9) {
-        error("more than 9 macro arguments");
-        return;
-    }
-    // \1 to \9 are the arguments, \@ a suffix unique to this expansion.
-    std::string unique = "_" + std::to_string(++macro_expansions_);
-    std::vector<std::string> lines;
-    for (const std::string& line : macro.body) {
-        std::string expanded;
-        for (size_t i = 0; i < line.size(); i++) {
-            char next = i + 1 < line.size() ? line[i + 1] : '\0';
-            if (line[i] == '\\' && next >= '1' && next <= '9') {
-                size_t index = static_cast<size_t>(next - '1');
-                if (index < arguments.size()) expanded += arguments[index];
-                i++;
-            } else if (line[i] == '\\' && next == '@') {
-                expanded += unique;
-                i++;
-            } else {
-                expanded += line[i];
-            }
-        }
-        lines.push_back(expanded);
-    }
-    list_line(line_text_);
-    SourceLocation call = location_;
-    macro_depth_++;
-    assemble_lines(lines, call.file, call, name);
-    macro_depth_--;
-}
-
-// MOD size,name,type/language,attributes/revision[,entry,storage]: the
-// module header. The code counter restarts at 0, since a module's labels
-// are offsets from its first byte; so does the data counter.
-void Assembler::directive_mod(const Statement& s) {
-    if (in_module_) {
-        error("MOD inside a module (EMOD missing)");
-        return;
-    }
-    TokenStream tokens(s.operand);
-    std::vector<Value> fields;
-    do
-        fields.push_back(expression(tokens));
-    while (!tokens.failed() && tokens.accept(","));
-    check_operand_consumed(tokens);
-    if (!tokens.failed() && fields.size() != 4 && fields.size() != 6)
-        error("MOD takes size,name,type/language,attributes/revision[,entry,storage]");
-    fields.resize(fields.size() <= 4 ? 4 : 6);
-
-    in_module_ = true;
-    module_start_ = location_;
-    module_bytes_.clear();
-    pc_ = 0;
-    data_counter_ = 0;
-    if (!s.label.empty()) define_label_here(s.label);
-
-    uint16_t size = word_value(fields[0]);
-    uint16_t name = word_value(fields[1]);
-    module_size_field_ = size;
-    const uint8_t header[8] = {0x87,
-                               0xCD,
-                               static_cast<uint8_t>(size >> 8),
-                               static_cast<uint8_t>(size),
-                               static_cast<uint8_t>(name >> 8),
-                               static_cast<uint8_t>(name),
-                               byte_value(fields[2]),
-                               byte_value(fields[3])};
-    uint8_t parity = 0;
-    for (uint8_t byte : header) {
-        emit(byte);
-        parity ^= byte;
-    }
-    emit(static_cast<uint8_t>(~parity));
-    for (size_t i = 4; i < fields.size(); i++)
-        emit_word(word_value(fields[i]));
-}
-
-// EMOD: the CRC, the one's complement of the module's CRC accumulator
-// started at $FFFFFF.
-void Assembler::directive_emod(const Statement&) {
-    if (!in_module_) {
-        error("EMOD without MOD");
-        return;
-    }
-    uint32_t crc = ~crc24(0xFFFFFF, module_bytes_.data(), module_bytes_.size()) & 0xFFFFFF;
-    emit(static_cast<uint8_t>(crc >> 16));
-    emit(static_cast<uint8_t>(crc >> 8));
-    emit(static_cast<uint8_t>(crc));
-    in_module_ = false;
-    if (pass_ != 2) return;
-    if (module_size_field_ != static_cast<int32_t>(module_bytes_.size()))
-        error("the module has " + std::to_string(module_bytes_.size()) +
-              " bytes but MOD gives its size as " + std::to_string(module_size_field_));
-    result_.modules.push_back(module_bytes_);
-}
-
-void Assembler::directive_os9(const Statement& s) {
-    uint8_t code = byte_value(evaluate(s.operand));
-    emit_opcode(*instructions_.find("SWI2")->code(Operand::Inherent));
-    emit(code);
 }
 
 void Assembler::directive_ignored(const Statement&) {}
