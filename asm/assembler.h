@@ -114,6 +114,7 @@ private:
     static Statement split_statement(std::string_view text);
     void execute(const Statement& statement);
     void skip_inactive(const Statement& statement);
+    bool active() const; // not inside a false conditional
     void finish_pass();
 
     void error(const std::string& message);
@@ -171,7 +172,6 @@ private:
     void directive_endc(const Statement& s);
     void directive_ignored(const Statement& s);
     std::optional<std::string> delimited_string(std::string_view operand);
-    bool active() const;
 
     // macros.cpp
     void directive_macro(const Statement& s);
