@@ -1,6 +1,8 @@
 // Program image loaders: Motorola S-records and Intel HEX. Bytes go straight
 // into the memory image, bypassing any device window; checksums are not checked.
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "frame/tavo.h"
 
@@ -18,8 +20,16 @@ uint16_t Tavo::read_hex_word(FILE* stream) {
     return static_cast<uint16_t>(high << 8 | low);
 }
 
+// A directory opens like a file on the host but holds no records: refuse it
+// the same way as a file that cannot be opened, rather than run empty memory.
 static FILE* open_image(const char* file_name) {
     FILE* stream = fopen(file_name, "r");
+    struct stat info;
+    if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        fclose(stream);
+        stream = nullptr;
+        errno = EISDIR;
+    }
     if (!stream) {
         perror("filename");
         exit(1);

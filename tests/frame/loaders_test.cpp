@@ -135,4 +135,11 @@ TEST_F(LoadersDeathTest, UnopenableFileExitsWithStatusOne) {
                 "^filename: No such file or directory\n$");
 }
 
+TEST_F(LoadersDeathTest, DirectoryIsRefusedLikeAnUnopenableFile) {
+    EXPECT_EXIT(machine.load_intelhex(dir.c_str()), testing::ExitedWithCode(1),
+                "^filename: Is a directory\n$");
+    EXPECT_EXIT(machine.load_srec(dir.c_str()), testing::ExitedWithCode(1),
+                "^filename: Is a directory\n$");
+}
+
 } // namespace
