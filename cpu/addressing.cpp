@@ -122,11 +122,9 @@ void mc6809::post_increment(uint8_t postbyte) {
     }
 }
 
+// Bits 6-5 of the postbyte select X, Y, U or S.
 uint16_t& mc6809::index_register(uint8_t postbyte) {
-    switch ((postbyte >> 5) & 0x03) {
-    case 0: return x;
-    case 1: return y;
-    case 2: return u;
-    default: return s;
-    }
+    static constexpr uint16_t mc6809::*registers[4] = {&mc6809::x, &mc6809::y, &mc6809::u,
+                                                       &mc6809::s};
+    return this->*registers[(postbyte >> 5) & 0x03];
 }

@@ -76,19 +76,24 @@ constexpr std::array<int8_t, 256> prefixed_modes = mode_table<prefixed_mode>();
 
 void mc6809::nop() {}
 
-void mc6809::execute() {
-    ir = fetch();
+// Flattened: every operation and operand routine is inlined into its case,
+// which saves a call layer or two per instruction.
+[[gnu::flatten]] void mc6809::execute() {
+    // The code is kept in a local as well, so the dispatch need not reload ir.
+    uint16_t code = fetch();
+    ir = code;
     int mode;
-    if (ir == 0x10 || ir == 0x11) {
+    if (code == 0x10 || code == 0x11) {
         uint8_t second = fetch();
-        ir = static_cast<uint16_t>(ir << 8 | second);
+        code = static_cast<uint16_t>(code << 8 | second);
+        ir = code;
         mode = prefixed_modes[second];
     } else {
-        mode = page1_modes[ir];
+        mode = page1_modes[code];
     }
     if (mode != unchanged) addressing_mode = static_cast<AddressingMode>(mode);
 
-    switch (ir) {
+    switch (code) {
     // Row 0: direct read-modify-write ($01, $05, $0B alias their neighbours)
     case 0x00: neg(); break;
     case 0x01: neg(); break;

@@ -49,23 +49,27 @@ public:
     // The frame's fetch and big-endian word access, restated inline so that
     // the compiler can see through the calls the decoder makes for every byte.
     uint8_t fetch() override {
-        uint8_t byte = read(pc);
-        pc = static_cast<uint16_t>(pc + 1);
+        Tavo& frame = *this;
+        uint8_t byte = frame.read(frame.pc);
+        frame.pc = static_cast<uint16_t>(frame.pc + 1);
         return byte;
     }
     uint16_t fetch_word() override {
-        uint16_t word = read_word(pc);
-        pc = static_cast<uint16_t>(pc + 2);
+        Tavo& frame = *this;
+        uint16_t word = read_word(frame.pc); // this class's own slot: no thunk
+        frame.pc = static_cast<uint16_t>(frame.pc + 2);
         return word;
     }
     uint16_t read_word(uint16_t address) override {
-        uint8_t high = read(address);
-        uint8_t low = read(static_cast<uint16_t>(address + 1));
+        Tavo& frame = *this;
+        uint8_t high = frame.read(address);
+        uint8_t low = frame.read(static_cast<uint16_t>(address + 1));
         return static_cast<uint16_t>(high << 8 | low);
     }
     void write_word(uint16_t address, uint16_t word) override {
-        write(address, static_cast<uint8_t>(word >> 8));
-        write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
+        Tavo& frame = *this;
+        frame.write(address, static_cast<uint8_t>(word >> 8));
+        frame.write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
     }
 
     void execute() override;
