@@ -11,7 +11,9 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
 }
 } // namespace
 
-uint8_t mc6809::read_operand() {
+// The three operand routines run for nearly every instruction: flattened,
+// they carry the fetches, the byte reads and the indexed steps inline.
+[[gnu::flatten]] uint8_t mc6809::read_operand() {
     switch (addressing_mode) {
     case Immediate: return fetch();
     case Extended: return read(fetch_word());
@@ -28,7 +30,7 @@ uint8_t mc6809::read_operand() {
     }
 }
 
-uint16_t mc6809::read_word_operand() {
+[[gnu::flatten]] uint16_t mc6809::read_word_operand() {
     switch (addressing_mode) {
     case Immediate: return fetch_word();
     case Extended: return read_word(fetch_word());
@@ -44,7 +46,7 @@ uint16_t mc6809::read_word_operand() {
     }
 }
 
-uint16_t mc6809::effective_address() {
+[[gnu::flatten]] uint16_t mc6809::effective_address() {
     switch (addressing_mode) {
     case Extended: return fetch_word();
     case Direct: return direct_address(dp, fetch());

@@ -76,9 +76,7 @@ constexpr std::array<int8_t, 256> prefixed_modes = mode_table<prefixed_mode>();
 
 void mc6809::nop() {}
 
-// Flattened: every operation and operand routine is inlined into its case,
-// which saves a call layer or two per instruction.
-[[gnu::flatten]] void mc6809::execute() {
+void mc6809::execute() {
     // The code is kept in a local as well, so the dispatch need not reload ir.
     uint16_t code = fetch();
     ir = code;
