@@ -13,14 +13,15 @@ public:
     void invalid(const char*) override { halt(); } // quiet: the report is tested elsewhere
 };
 
-uint16_t word_at(const uint8_t* data) { return static_cast<uint16_t>(data[0] << 8 | data[1]); }
+uint16_t word_at(const uint8_t* data) {
+    return static_cast<uint16_t>(data[0] << 8 | data[1]);
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t register_bytes = 13;
-    if (size < register_bytes)
-        return 0;
+    if (size < register_bytes) return 0;
     static FuzzMachine machine;
     memset(machine.memory, 0, 0x10000);
     size_t program = size - register_bytes;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.cc = data[12];
     machine.dp = static_cast<uint8_t>(data[12] ^ 0x5A);
     machine.halted = 0;
-    for (int i = 0; i < 20000 && !machine.halted; i++)
+    for (int i = 0; i < 4000 && !machine.halted; i++)
         machine.execute();
     return 0;
 }

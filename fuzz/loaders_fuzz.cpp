@@ -17,14 +17,20 @@ public:
     void status() override {}
 };
 
+char path[] = "/tmp/tavo-fuzz-image-XXXXXX";
+
+void remove_image() {
+    unlink(path);
+}
+
+// One file for every input, removed at exit.
 const char* image_path() {
-    static char path[] = "/tmp/tavo-fuzz-image-XXXXXX";
     static bool made = false;
     if (!made) {
         int fd = mkstemp(path);
-        if (fd < 0)
-            abort();
+        if (fd < 0) abort();
         close(fd);
+        atexit(remove_image);
         made = true;
     }
     return path;
@@ -41,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = image_path();
     FILE* file = fopen(path, "wb");
-    if (!file)
-        abort();
+    if (!file) abort();
     fwrite(data, 1, size, file);
     fclose(file);
 

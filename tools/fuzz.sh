@@ -1,28 +1,47 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and the sanitizers and runs each
 # for a bounded time: tools/fuzz.sh [seconds per target] [target ...].
-# Crash inputs are left in build-fuzz/findings/<target>/.
+# Each target starts from the generated seeds, fuzz/seeds/<target>/ when
+# present, and the corpus of earlier runs (build-fuzz/corpus/<target>/).
+# Crash inputs are left in build-fuzz/findings/<target>/, the log of each
+# run in build-fuzz/findings/<target>.log.
 set -e
 cd "$(dirname "$0")/.."
+top="$(pwd)"
 TAVO_NEED_CLANG=1 sh tools/install-deps.sh
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzzers
+build="$top/build-fuzz"
+"$build/fuzz/make_fuzz_seeds" "$build/seeds"
 targets="$*"
-[ -z "$targets" ] && targets=$(ls build-fuzz/fuzz | grep '^fuzz_' | grep -v '\.')
+[ -z "$targets" ] && targets=$(cd "$build/fuzz" && ls fuzz_* | grep -v '\.')
 status=0
+passed=0
+failed=0
 for target in $targets; do
-    corpus="build-fuzz/corpus/$target"
-    findings="build-fuzz/findings/$target"
+    corpus="$build/corpus/$target"
+    findings="$build/findings/$target"
+    log="$build/findings/$target.log"
     mkdir -p "$corpus" "$findings"
+    cp -r "$build/seeds/$target/." "$corpus/"
     [ -d "fuzz/seeds/$target" ] && cp -r "fuzz/seeds/$target/." "$corpus/"
     echo "== $target: $seconds s"
-    if ! (cd "$findings" && "../../fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 "../../../$corpus" 2>"../$target.log"); then
-        echo "$target found a failure; see build-fuzz/findings/$target.log"
-        tail -40 "build-fuzz/findings/$target.log"
+    # The targets' own output (standard output and error) is discarded;
+    # libFuzzer and the sanitizers still report on standard error. The
+    # targets change their working directory, so every path is absolute.
+    if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" \
+            "$corpus" 2>"$log"; then
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
+        passed=$((passed + 1))
+    else
+        echo "$target found a failure; see $log"
+        tail -40 "$log"
+        failed=$((failed + 1))
         status=1
     fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status

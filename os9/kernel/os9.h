@@ -71,6 +71,7 @@ public:
     // a test harness can run services inside its own process.
     [[noreturn]] virtual void end_process(int status);
     virtual pid_t host_fork();
+    virtual pid_t host_wait(int* status);
     virtual void host_sleep(unsigned seconds);
 
     // os9/io/devices.cpp

@@ -64,7 +64,7 @@ void os9::f_wait() {
     int status;
     a = child_process;
     pid_t child;
-    while ((child = wait(&status)) < 0 && errno == EINTR) {
+    while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
     if (child < 0) {
         set_error(226);
@@ -105,7 +105,7 @@ void os9::f_mem() {
 void os9::f_sleep() {
     if (x == 1) return;
     if (x == 0) {
-        wait(nullptr);
+        host_wait(nullptr);
         return;
     }
     host_sleep(x / 100);
@@ -117,6 +117,10 @@ void os9::end_process(int status) {
 
 pid_t os9::host_fork() {
     return fork();
+}
+
+pid_t os9::host_wait(int* status) {
+    return wait(status);
 }
 
 void os9::host_sleep(unsigned seconds) {

@@ -1,0 +1,261 @@
+// os9run under a long run of process and pipe traffic: a program that, 500
+// times, opens a pipe, forks a writer and a reader child on it, closes it
+// and waits for both. Afterwards the runner holds no more host descriptors
+// than at the start, and none of its children is left a zombie.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/os9/kernel/module_builder.h"
+
+namespace {
+
+namespace sc = service_code;
+
+constexpr uint16_t rounds = 500;
+constexpr int deadline_ms = 240000; // the whole run, sanitizer builds included
+constexpr uint8_t pipe_path = 3;    // the first path after 0-2
+
+// Writes "ready" on path 2 (unbuffered on the host, unlike path 1 on a
+// pipe) and reads one line of path 0: the test looks at the runner while
+// the program waits there.
+code_writer& pause_for_the_test(code_writer& c) {
+    return c.lea_pcr(0x30, "ready")
+        .distance({0x10, 0x8E}, "ready", "ready_end")
+        .bytes({0x86, 0x02})
+        .os9(sc::writln)
+        .bytes({0x30, 0x43, 0x10, 0x8E, 0x00, 0x50, 0x4F}) // LEAX 3,U; LDY #80; CLRA
+        .os9(sc::readln);
+}
+
+// Forks the named child with an empty parameter string; U is kept.
+code_writer& fork_child(code_writer& c, const std::string& name) {
+    return c
+        .bytes({0x34, 0x40}) // PSHS U
+        .lea_pcr(0x30, name)
+        .lea_pcr(0x33, "no_parameters")
+        .bytes({0x10, 0x8E, 0x00, 0x01, 0x86, 0x11, 0x5F}) // LDY #1; LDA #$11; CLRB
+        .os9(sc::fork)
+        .bytes({0x35, 0x40}) // PULS U
+        .branch(0x25, "fail");
+}
+
+// Waits for a child; a child that did not exit with 0 ends the program with its status.
+code_writer& wait_child(code_writer& c) {
+    return c.os9(sc::wait).branch(0x25, "fail").bytes({0x5D}).branch(0x26, "fail"); // TSTB
+}
+
+module_spec soak_program() {
+    code_writer c;
+    c.bytes({0xCC, static_cast<uint8_t>(rounds >> 8), static_cast<uint8_t>(rounds)}) // LDD #rounds
+        .bytes({0xED, 0x41}); // STD 1,U: the rounds left
+    pause_for_the_test(c).label("loop");
+    c.lea_pcr(0x30, "pipe")
+        .bytes({0x86, 0x03}) // LDA #UPDAT.
+        .os9(sc::open)
+        .branch(0x25, "fail")
+        .bytes({0xA7, 0xC4}); // STA ,U
+    fork_child(c, "writer");
+    fork_child(c, "reader");
+    c.bytes({0xA6, 0xC4}).os9(sc::close).branch(0x25, "fail"); // LDA ,U
+    wait_child(c);
+    wait_child(c);
+    c.bytes({0xEC, 0x41, 0x83, 0x00, 0x01, 0xED, 0x41}) // LDD 1,U; SUBD #1; STD 1,U
+        .branch(0x26, "loop");
+    pause_for_the_test(c)
+        .bytes({0x5F}) // CLRB
+        .label("fail")
+        .os9(sc::exit)
+        .label("pipe")
+        .text("/pipe\r")
+        .label("writer")
+        .text("writer\r")
+        .label("reader")
+        .text("reader\r")
+        .label("no_parameters")
+        .text("\r")
+        .label("ready")
+        .text("ready\r")
+        .label("ready_end");
+    return {.name = "soak", .body = c.finish()};
+}
+
+// Writes one line into the inherited pipe path and exits.
+module_spec writer_program() {
+    code_writer c;
+    c.bytes({0x86, pipe_path})
+        .lea_pcr(0x30, "line")
+        .distance({0x10, 0x8E}, "line", "end")
+        .os9(sc::writln)
+        .branch(0x25, "fail")
+        .bytes({0x5F})
+        .label("fail")
+        .os9(sc::exit)
+        .label("line")
+        .text("one line through the pipe\r")
+        .label("end");
+    return {.name = "writer", .body = c.finish()};
+}
+
+// Reads one line from the inherited pipe path; exits with 0 when it is the
+// writer's whole line, else with 99 (or the error code).
+module_spec reader_program() {
+    const std::string line = "one line through the pipe\r";
+    code_writer c;
+    c.bytes({0x86, pipe_path, 0x30, 0xC4, 0x10, 0x8E, 0x00, 0x50}) // LDA; LEAX ,U; LDY #80
+        .os9(sc::readln)
+        .branch(0x25, "fail")
+        .bytes({0x10, 0x8C, 0x00, static_cast<uint8_t>(line.size())}) // CMPY #length
+        .branch(0x27, "good")
+        .bytes({0xC6, 99})
+        .branch(0x20, "fail")
+        .label("good")
+        .bytes({0x5F})
+        .label("fail")
+        .os9(sc::exit);
+    return {.name = "reader", .body = c.finish()};
+}
+
+int open_descriptors(pid_t pid) {
+    std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') count++;
+    closedir(dir);
+    return count;
+}
+
+// The process's parent and state from /proc/<pid>/stat.
+bool parent_and_state(const std::string& pid, pid_t& parent, char& state) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t name_end = text.rfind(')'); // the name may hold spaces and parentheses
+    if (name_end == std::string::npos) return false;
+    std::istringstream rest(text.substr(name_end + 1));
+    return static_cast<bool>(rest >> state >> parent);
+}
+
+int zombie_children(pid_t pid) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    int zombies = 0;
+    while (dirent* entry = readdir(proc)) {
+        pid_t parent = 0;
+        char state = 0;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        if (parent_and_state(entry->d_name, parent, state) && parent == pid && state == 'Z')
+            zombies++;
+    }
+    closedir(proc);
+    return zombies;
+}
+
+class soak : public testing::Test {
+protected:
+    temporary_directory root;
+    pid_t runner = -1;
+    int to_runner = -1;   // the runner's standard input
+    int from_runner = -1; // its standard error
+    std::string output;
+
+    void TearDown() override {
+        if (to_runner >= 0) close(to_runner);
+        if (from_runner >= 0) close(from_runner);
+        if (runner > 0 && waitpid(runner, nullptr, WNOHANG) == 0) {
+            kill(runner, SIGKILL);
+            waitpid(runner, nullptr, 0);
+        }
+    }
+
+    void start() {
+        int in[2], out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        std::string environment = "OSNINEDIR=" + root.path();
+        runner = fork();
+        if (runner == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 2);
+            if (chdir(root.path().c_str()) != 0) _exit(120);
+            char* argv[] = {const_cast<char*>(OS9RUN_BIN), const_cast<char*>("soak"), nullptr};
+            char* envp[] = {environment.data(), nullptr};
+            execve(OS9RUN_BIN, argv, envp);
+            _exit(121);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_runner = in[1];
+        from_runner = out[0];
+    }
+
+    // Reads the runner's standard error until it has said "ready" count times.
+    bool wait_until_ready(int count, long deadline_at) {
+        auto readies = [&] {
+            int n = 0;
+            for (size_t at = output.find("ready\r\n"); at != std::string::npos;
+                 at = output.find("ready\r\n", at + 1))
+                n++;
+            return n;
+        };
+        while (readies() < count) {
+            pollfd fd{from_runner, POLLIN, 0};
+            long left = deadline_at - now_ms();
+            if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+            char buffer[256];
+            ssize_t n = read(from_runner, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    void answer() const { ASSERT_EQ(write(to_runner, "go\n", 3), 3); }
+
+    static long now_ms() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    }
+};
+
+TEST_F(soak, ForkedPipelinesLeaveNoDescriptorsAndNoZombies) {
+    root.write_file("CMDS/soak", build_module(soak_program()));
+    root.write_file("CMDS/writer", build_module(writer_program()));
+    root.write_file("CMDS/reader", build_module(reader_program()));
+    long deadline_at = now_ms() + deadline_ms;
+    start();
+
+    ASSERT_TRUE(wait_until_ready(1, deadline_at)) << output;
+    int descriptors_before = open_descriptors(runner);
+    ASSERT_GT(descriptors_before, 0);
+    answer();
+
+    ASSERT_TRUE(wait_until_ready(2, deadline_at)) << "the rounds did not finish: " << output;
+    EXPECT_EQ(open_descriptors(runner), descriptors_before);
+    EXPECT_EQ(zombie_children(runner), 0);
+    answer();
+
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    runner = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a child failed or a service did: " << output;
+    EXPECT_EQ(output, "ready\r\nready\r\n");
+}
+
+} // namespace
