@@ -210,6 +210,7 @@ void sandbox_machine::end_process(int status) {
 }
 
 pid_t sandbox_machine::host_fork() {
+    if (fork_as_child) return 0;
     errno = EAGAIN;
     return -1;
 }
@@ -287,6 +288,7 @@ void sandbox_machine::restore() {
     strcpy(data_dir, "/dd");
     strcpy(exec_dir, "/dd/CMDS");
     trace_level = 0;
+    fork_as_child = false;
 }
 
 bool sandbox_machine::run_for(int count) {

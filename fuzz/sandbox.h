@@ -21,6 +21,10 @@ public:
     // must be set before the machine is built, and the files of paths 0-2.
     explicit sandbox_machine(const std::string& directory);
 
+    // False: fork fails as when the host has no room for a process. True:
+    // it returns as in the child, so the child's start runs in this process.
+    bool fork_as_child = false;
+
     [[noreturn]] void end_process(int status) override;
     pid_t host_fork() override;
     // No fork, so no child; the fuzzer's own children are not the program's.

@@ -114,6 +114,8 @@ std::vector<fuzz_input> services_seeds() {
                            {.code = 0x8D, .a = 0, .b = 0x26},
                            {.code = 0x8E, .a = 0, .b = 0},
                            {.code = sc::exit, .b = 3}}),
+        // F$Fork as seen by the child: the child's start, then its program.
+        services_input(8 | 4, {{.code = sc::fork, .a = 0x11, .x = prog_name, .u = parameters}}),
         services_input(0, {{.code = 0x08}}), // unrecognised
     };
 }

@@ -1,9 +1,9 @@
 // Calls the OS-9 services with arbitrary registers and memory, in the
 // sandbox. Input: a flag byte (bits 0-1 the trace level, bit 2: run the
-// program afterwards), the address the memory bytes go to (2 bytes), the
-// number of calls less one (bits 0-2), one record per call, then the
-// memory bytes. A record is the code byte, CC, DP, A, B, then X, Y, U, S
-// and PC as big-endian words; the code byte is stored at PC, as after SWI2.
+// program afterwards, bit 3: F$Fork goes on as the child), the address the memory bytes go to (2
+// bytes), the number of calls less one (bits 0-2), one record per call, then the memory bytes. A
+// record is the code byte, CC, DP, A, B, then X, Y, U, S and PC as big-endian words; the code byte
+// is stored at PC, as after SWI2.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +43,7 @@ bool call(sandbox_machine& machine, const uint8_t* record) {
 void run(sandbox_machine& machine, const uint8_t* data, size_t size) {
     machine.trace_level = data[0] & 3;
     bool run_after = data[0] & 4;
+    machine.fork_as_child = data[0] & 8;
     uint16_t address = word_at(data + 1);
     size_t calls = std::min<size_t>((data[3] & 7) + 1, (size - header_size) / record_size);
     const uint8_t* records = data + header_size;

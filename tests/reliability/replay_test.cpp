@@ -59,7 +59,9 @@ TEST_P(fuzz_replay, SeedsRunCleanly) {
 
 TEST_P(fuzz_replay, SavedInputsRunCleanly) {
     const fuzz_target& target = GetParam();
-    for (const std::filesystem::path& file : saved_inputs(target.name)) {
+    std::vector<std::filesystem::path> files = saved_inputs(target.name);
+    if (files.empty()) GTEST_SKIP() << "no input saved for " << target.name;
+    for (const std::filesystem::path& file : files) {
         fuzz_input input = read_input(file);
         EXPECT_EQ(target.one_input(input.data(), input.size()), 0) << file;
     }
