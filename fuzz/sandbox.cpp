@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int device_slots = 32;
 // Large enough for any file a service call can write, small enough that a
 // program writing in a loop cannot fill the disk.
 constexpr rlim_t file_size_limit = 16 << 20;
@@ -168,13 +167,6 @@ std::string make_sandbox() {
     return directory;
 }
 
-struct saved_registers {
-    uint16_t d, x, y, u, s, pc, ir;
-    uint8_t dp, cc;
-    int32_t data_top, data_base;
-};
-saved_registers registers_after_construction;
-
 } // namespace
 
 sandbox_machine::sandbox_machine(const std::string& directory)
@@ -187,7 +179,7 @@ sandbox_machine::sandbox_machine(const std::string& directory)
     }
     limit_devices();
     memcpy(image, memory, sizeof image);
-    registers_after_construction = {d, x, y, u, s, pc, ir, dp, cc, data_top, data_base};
+    constructed = {d, x, y, u, s, pc, ir, dp, cc, data_top, data_base};
 }
 
 // Only the disks on the sandbox root and the pipe device: no /term and no
@@ -202,7 +194,6 @@ void sandbox_machine::limit_devices() {
     for (const char* disk : {"/dd", "/h0", "/d0", "/d1"})
         devices[ndevices++] = new sandbox_disk(disk, root.c_str());
     devices[ndevices++] = new sandbox_pipe("/pipe");
-    static_assert(5 <= device_slots);
 }
 
 void sandbox_machine::end_process(int status) {
@@ -244,7 +235,7 @@ void sandbox_machine::make_files() const {
 }
 
 void sandbox_machine::restore_registers() {
-    const saved_registers& r = registers_after_construction;
+    const registers& r = constructed;
     d = r.d;
     x = r.x;
     y = r.y;

@@ -41,9 +41,17 @@ public:
     bool run_for(int count);
 
 private:
+    struct registers {
+        uint16_t d, x, y, u, s, pc, ir;
+        uint8_t dp, cc;
+        int32_t data_top, data_base;
+    };
+
     std::string directory;
     devterm* terminal;
+    // The machine as construction left it.
     uint8_t image[0x10000];
+    registers constructed{};
     int open_descriptors = 0; // at the start of the input, before any path is open
 
     void limit_devices();

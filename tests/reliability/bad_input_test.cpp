@@ -105,6 +105,16 @@ TEST_P(board_files, AWellFormedImageHalts) {
     EXPECT_EQ(result.errors, "\r\ninvalid transfer register : pc = [0102], ir = [001f]\r\n");
 }
 
+TEST_P(board_files, AFileNameOf2000CharactersCannotBeOpened) {
+    const board& b = GetParam();
+    work.write_file("stdin", {});
+    program_run result = run_program(b.binary, {std::string(2000, 'f') + b.extension}, {},
+                                     work.path(), work.path() + "/stdin", deadline_ms);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "filename: File name too long\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, board_files, testing::ValuesIn(boards),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,6 +198,18 @@ TEST_F(runner_input, ACommandNameThatDoesNotFitIsABadPathName) {
         EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\r\n") << length;
         EXPECT_EQ(result.exit_status, 1) << length;
     }
+}
+
+// A root that no host path can hold: the command cannot be opened.
+TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
+    install("prog", build_module({.name = "prog", .body = {0x5F, 0x10, 0x3F, 0x06}}));
+    work.write_file("stdin", {});
+    program_run result =
+        run_program(OS9RUN_BIN, {"prog"}, {"OSNINEDIR=" + root.path() + std::string(2000, '/')},
+                    work.path(), work.path() + "/stdin", deadline_ms);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.exit_status, 1);
 }
 
 // Makes the call with X and U at the given offsets into the text and the
