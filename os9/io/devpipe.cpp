@@ -63,22 +63,7 @@ int fdpipe::read(uint8_t* buffer, int count) {
 
 int fdpipe::readln(uint8_t* buffer, int count) {
     give_up_write_end();
-    if (feof(stream)) {
-        error = 211;
-        return -1;
-    }
-    int stored = 0;
-    while (stored < count) {
-        int ch = fgetc(stream);
-        if (ch == EOF) break;
-        buffer[stored++] = static_cast<uint8_t>(ch);
-        if (ch == '\r') break;
-    }
-    if (stored == 0) {
-        error = 211;
-        return -1;
-    }
-    return stored;
+    return read_line(stream, buffer, count, false);
 }
 
 int fdpipe::write(const uint8_t* buffer, int count) {

@@ -33,44 +33,8 @@ fdterm* devterm::wrap_stream(FILE* stream) {
     return new fdterm(this, stream);
 }
 
-fdterm::fdterm(devdrvr* device, FILE* stream) : stream(stream) {
-    this->device = device;
-    refs = 1;
-}
-
-int fdterm::close() {
-    if (refs == 1) fclose(stream);
-    refs--;
-    return 0;
-}
-
-int fdterm::read(uint8_t* buffer, int count) {
-    size_t got = fread(buffer, 1, static_cast<size_t>(count), stream);
-    if (got == 0) {
-        error = 211;
-        return -1;
-    }
-    return static_cast<int>(got);
-}
-
 int fdterm::readln(uint8_t* buffer, int count) {
-    if (feof(stream)) {
-        error = 211;
-        return -1;
-    }
-    int stored = 0;
-    while (stored < count) {
-        int ch = fgetc(stream);
-        if (ch == EOF) break;
-        if (ch == '\n') ch = '\r';
-        buffer[stored++] = static_cast<uint8_t>(ch);
-        if (ch == '\r') break;
-    }
-    if (stored == 0) {
-        error = 211;
-        return -1;
-    }
-    return stored;
+    return read_line(stream, buffer, count, true);
 }
 
 // Bytes the host refuses are reported, with the count that went out.
@@ -92,12 +56,6 @@ int fdterm::writln(const uint8_t* buffer, int count) {
         if (ch == '\r') break;
     }
     return written;
-}
-
-int fdterm::seek(uint32_t position) {
-    fflush(stream);
-    fseek(stream, static_cast<long>(position), SEEK_SET);
-    return 0;
 }
 
 void fdterm::getstt(os9& machine) {
@@ -126,8 +84,4 @@ void fdterm::setstt(os9& machine) {
         break;
     default: machine.set_error(208);
     }
-}
-
-void fdterm::sync() {
-    fflush(stream);
 }

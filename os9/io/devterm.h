@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "os9/io/devdrvr.h"
-#include "os9/io/fdes.h"
+#include "os9/io/fdstream.h"
 
 class fdterm;
 
@@ -22,19 +22,13 @@ public:
     fdterm* wrap_stream(FILE* stream);
 };
 
-class fdterm : public fdes {
+class fdterm : public fdstream {
 public:
-    FILE* stream;
+    using fdstream::fdstream;
 
-    fdterm(devdrvr* device, FILE* stream);
-
-    int close() override;
-    int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     void getstt(os9& machine) override;
     void setstt(os9& machine) override;
-    int seek(uint32_t position) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
-    void sync() override;
 };

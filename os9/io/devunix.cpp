@@ -152,74 +152,27 @@ int devunix::delete_file(const char* name) {
     return error = (errno == EACCES || errno == EPERM) ? 214 : 216;
 }
 
-fdunix::fdunix(devdrvr* device, FILE* stream) : stream(stream) {
-    this->device = device;
-    refs = 1;
-}
-
-int fdunix::close() {
-    if (refs == 1) fclose(stream);
-    refs--;
-    return 0;
-}
-
-int fdunix::read(uint8_t* buffer, int count) {
-    size_t got = fread(buffer, 1, static_cast<size_t>(count), stream);
-    if (got == 0) {
-        error = 211;
-        return -1;
-    }
-    return static_cast<int>(got);
-}
-
-int fdunix::readln(uint8_t* buffer, int count) {
-    if (feof(stream)) {
-        error = 211;
-        return -1;
-    }
-    int stored = 0;
-    while (stored < count) {
-        int ch = fgetc(stream);
-        if (ch == EOF) break;
-        buffer[stored++] = static_cast<uint8_t>(ch);
-        if (ch == '\r') break;
-    }
-    if (stored == 0) {
-        error = 211;
-        return -1;
-    }
-    return stored;
-}
-
-int fdunix::write(const uint8_t* buffer, int count) {
+// A byte the host refuses is reported like a refused write, not dropped silently.
+int fdunix::put_bytes(const uint8_t* buffer, int count, bool to_cr) {
     int written = 0;
     while (written < count) {
-        if (fputc(buffer[written], stream) == EOF) {
+        uint8_t byte = buffer[written];
+        if (fputc(byte, stream) == EOF) {
             error = 211;
             break;
         }
         written++;
+        if (to_cr && byte == '\r') break;
     }
     return written;
 }
 
-// A byte the host refuses is reported like a refused write, not dropped silently.
+int fdunix::write(const uint8_t* buffer, int count) {
+    return put_bytes(buffer, count, false);
+}
+
 int fdunix::writln(const uint8_t* buffer, int count) {
-    int written = 0;
-    while (written < count) {
-        if (fputc(buffer[written], stream) == EOF) {
-            error = 211;
-            break;
-        }
-        if (buffer[written++] == '\r') break;
-    }
-    return written;
-}
-
-int fdunix::seek(uint32_t position) {
-    fflush(stream);
-    fseek(stream, static_cast<long>(position), SEEK_SET);
-    return 0;
+    return put_bytes(buffer, count, true);
 }
 
 void fdunix::getstt(os9& machine) {
@@ -278,8 +231,4 @@ void fdunix::setstt(os9& machine) {
         break;
     default: machine.set_error(208);
     }
-}
-
-void fdunix::sync() {
-    fflush(stream);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "os9/io/devdrvr.h"
-#include "os9/io/fdes.h"
+#include "os9/io/fdstream.h"
 
 class devunix : public devdrvr {
 public:
@@ -24,19 +24,16 @@ private:
     fdes* refuse(int code);
 };
 
-class fdunix : public fdes {
+class fdunix : public fdstream {
 public:
-    FILE* stream;
+    using fdstream::fdstream;
 
-    fdunix(devdrvr* device, FILE* stream);
-
-    int close() override;
-    int read(uint8_t* buffer, int count) override;
-    int readln(uint8_t* buffer, int count) override;
     void getstt(os9& machine) override;
     void setstt(os9& machine) override;
-    int seek(uint32_t position) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
-    void sync() override;
+
+private:
+    // write and writln: to_cr stops after the first CR.
+    int put_bytes(const uint8_t* buffer, int count, bool to_cr);
 };

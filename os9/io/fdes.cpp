@@ -25,3 +25,23 @@ void fdes::write_option_area(os9& machine, const uint8_t (&area)[32]) {
     for (int offset = 0; offset < 32; offset++)
         machine.write(static_cast<uint16_t>(machine.x + offset), area[offset]);
 }
+
+int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
+    if (feof(stream)) {
+        error = 211;
+        return -1;
+    }
+    int stored = 0;
+    while (stored < count) {
+        int ch = fgetc(stream);
+        if (ch == EOF) break;
+        if (lf_is_cr && ch == '\n') ch = '\r';
+        buffer[stored++] = static_cast<uint8_t>(ch);
+        if (ch == '\r') break;
+    }
+    if (stored == 0) {
+        error = 211;
+        return -1;
+    }
+    return stored;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 class devdrvr;
 class os9;
@@ -35,4 +36,8 @@ protected:
     // Status code 0: the 32-byte option area, written at X with the
     // machine's byte writes (addresses wrap at 64 KiB).
     static void write_option_area(os9& machine, const uint8_t (&area)[32]);
+    // I$ReadLn on a stream: bytes up to and including a CR, at most count;
+    // -1 with error 211 at end of file. Host lines end in LF, so a path on
+    // the host's line mode has its LF read as CR.
+    int read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr);
 };

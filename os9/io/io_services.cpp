@@ -17,6 +17,25 @@ fdes* open_path(os9& machine, int number) {
     return number < path_slots ? machine.paths[number] : nullptr;
 }
 
+// The open path whose number is in A, or nullptr with error 201 (bad path number).
+fdes* path_in_a(os9& machine) {
+    fdes* path = open_path(machine, machine.a);
+    if (!path) machine.set_error(201);
+    return path;
+}
+
+// The device that serves a full path, or nullptr with the error set: 215 for
+// a name that did not fit, 221 for a path no device serves.
+devdrvr* device_of(os9& machine, const char* path) {
+    if (!path[0]) {
+        machine.set_error(215);
+        return nullptr;
+    }
+    devdrvr* device = machine.find_device(path);
+    if (!device) machine.set_error(221);
+    return device;
+}
+
 // A transfer never runs past the end of the memory image: the count is cut there.
 int transfer_count(uint16_t buffer, uint16_t count) {
     return std::min<int>(count, 0x10000 - buffer);
@@ -26,15 +45,56 @@ const char* driver_relative(const char* path, const devdrvr* device) {
     return path + strlen(device->dev_name);
 }
 
+using read_operation = int (fdes::*)(uint8_t* buffer, int count);
+using write_operation = int (fdes::*)(const uint8_t* buffer, int count);
+using status_operation = void (fdes::*)(os9& machine);
+
+// I$Read and I$ReadLn: at most Y bytes into memory at X; Y = the count read.
+void read_into_memory(os9& machine, read_operation operation) {
+    fdes* path = path_in_a(machine);
+    if (!path) return;
+    int count =
+        (path->*operation)(machine.memory + machine.x, transfer_count(machine.x, machine.y));
+    if (count == -1)
+        machine.set_error(path->error & 0xFF);
+    else
+        machine.y = static_cast<uint16_t>(count);
+    if (machine.trace_level > 1)
+        fprintf(stderr, count == -1 ? "error = %d\n" : "ret = %d\n",
+                count == -1 ? machine.b : machine.y);
+}
+
+// I$Write and I$WritLn: at most Y bytes from memory at X; Y = the count written.
+void write_from_memory(os9& machine, write_operation operation, const char* service) {
+    uint16_t x = machine.x;
+    if (machine.trace_level > 1)
+        fprintf(stderr, "'os9::%s: FD=%d y=%d x=%04x %c%c%c...\n", service, machine.a, machine.y, x,
+                machine.read(x), machine.read(static_cast<uint16_t>(x + 1)),
+                machine.read(static_cast<uint16_t>(x + 2)));
+    fdes* path = path_in_a(machine);
+    if (!path) return;
+    path->error = 0;
+    machine.y =
+        static_cast<uint16_t>((path->*operation)(machine.memory + x, transfer_count(x, machine.y)));
+    machine.set_error(path->error & 0xFF);
+}
+
+// I$GetStt and I$SetStt: the descriptor reads its status code from B.
+void status_service(os9& machine, status_operation operation, const char* service) {
+    if (machine.trace_level)
+        fprintf(stderr, "'os9::%s: FD=%d opcode %d\n", service, machine.a, machine.b);
+    fdes* path = path_in_a(machine);
+    if (!path) return;
+    path->error = 0;
+    (path->*operation)(machine);
+}
+
 } // namespace
 
 void os9::i_dup() {
     if (trace_level) fprintf(stderr, "'os9::i_dup: %d ", a);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
+    fdes* path = path_in_a(*this);
+    if (!path) return;
     for (int slot = 0; slot < path_slots; slot++) {
         if (!paths[slot]) {
             paths[slot] = path;
@@ -53,15 +113,8 @@ void os9::i_open(int create) {
     x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
     if (trace_level)
         fprintf(stderr, "'os9::i_open: %s (%s) mode %03o", path, create ? "create" : "open", mode);
-    if (!path[0]) {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = device_of(*this, path);
+    if (!device) return;
     for (a = 0; a < path_slots; a++) {
         if (paths[a]) continue;
         device->error = 0;
@@ -80,15 +133,8 @@ void os9::i_mdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
     if (trace_level) fprintf(stderr, "'os9::i_mdir: %s\n", path);
-    if (!path[0]) {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = device_of(*this, path);
+    if (!device) return;
     set_error(device->makdir(driver_relative(path, device), 0x1FF) & 0xFF);
 }
 
@@ -97,15 +143,8 @@ void os9::i_mdir() {
 void os9::i_chdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, a & 4));
-    if (!path[0]) {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = device_of(*this, path);
+    if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
     if (code == 0) strcpy(data_dir, path);
@@ -116,117 +155,48 @@ void os9::i_deletex(int extended) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & 4 : 0));
     if (trace_level) fprintf(stderr, "'os9::i_deletex: %s\n", path);
-    if (!path[0]) {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = device_of(*this, path);
+    if (!device) return;
     set_error(device->delete_file(driver_relative(path, device)) & 0xFF);
 }
 
 void os9::i_seek() {
     if (trace_level) fprintf(stderr, "'os9::i_seek: FD=%d pos=%04X%04X\n", a, x, u);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
+    fdes* path = path_in_a(*this);
+    if (!path) return;
     path->seek(static_cast<uint32_t>(x) << 16 | u);
 }
 
 void os9::i_read() {
     if (trace_level > 1) fprintf(stderr, "'os9::i_read: FD=%d pos=0x%x len=#%d ", a, x, y);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    int count = path->read(memory + x, transfer_count(x, y));
-    if (count == -1)
-        set_error(path->error & 0xFF);
-    else
-        y = static_cast<uint16_t>(count);
-    if (trace_level > 1)
-        fprintf(stderr, count == -1 ? "error = %d\n" : "ret = %d\n", count == -1 ? b : y);
+    read_into_memory(*this, &fdes::read);
 }
 
 void os9::i_rdln() {
     if (trace_level > 1) fprintf(stderr, "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    int count = path->readln(memory + x, transfer_count(x, y));
-    if (count == -1)
-        set_error(path->error & 0xFF);
-    else
-        y = static_cast<uint16_t>(count);
-    if (trace_level > 1)
-        fprintf(stderr, count == -1 ? "error = %d\n" : "ret = %d\n", count == -1 ? b : y);
+    read_into_memory(*this, &fdes::readln);
 }
 
 void os9::i_write() {
-    if (trace_level > 1)
-        fprintf(stderr, "'os9::i_write: FD=%d y=%d x=%04x %c%c%c...\n", a, y, x, read(x),
-                read(static_cast<uint16_t>(x + 1)), read(static_cast<uint16_t>(x + 2)));
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    path->error = 0;
-    y = static_cast<uint16_t>(path->write(memory + x, transfer_count(x, y)));
-    set_error(path->error & 0xFF);
+    write_from_memory(*this, &fdes::write, "i_write");
 }
 
 void os9::i_wrln() {
-    if (trace_level > 1)
-        fprintf(stderr, "'os9::i_wrln: FD=%d y=%d x=%04x %c%c%c...\n", a, y, x, read(x),
-                read(static_cast<uint16_t>(x + 1)), read(static_cast<uint16_t>(x + 2)));
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    path->error = 0;
-    y = static_cast<uint16_t>(path->writln(memory + x, transfer_count(x, y)));
-    set_error(path->error & 0xFF);
+    write_from_memory(*this, &fdes::writln, "i_wrln");
 }
 
 void os9::i_getstt() {
-    if (trace_level) fprintf(stderr, "'os9::i_getstt: FD=%d opcode %d\n", a, b);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    path->error = 0;
-    path->getstt(*this);
+    status_service(*this, &fdes::getstt, "i_getstt");
 }
 
 void os9::i_setstt() {
-    if (trace_level) fprintf(stderr, "'os9::i_setstt: FD=%d opcode %d\n", a, b);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
-    path->error = 0;
-    path->setstt(*this);
+    status_service(*this, &fdes::setstt, "i_setstt");
 }
 
 void os9::i_close() {
     if (trace_level) fprintf(stderr, "'os9::i_close: FD=%d\n", a);
-    fdes* path = open_path(*this, a);
-    if (!path) {
-        set_error(201);
-        return;
-    }
+    fdes* path = path_in_a(*this);
+    if (!path) return;
     path->close();
     if (path->refs == 0) delete path;
     paths[a] = nullptr;

@@ -1,0 +1,20 @@
+// Paths on a host stdio stream: the stream is the descriptor's own and is
+// closed with its last use. Host files and the terminal build on this.
+#pragma once
+
+#include <cstdio>
+
+#include "os9/io/fdes.h"
+
+class fdstream : public fdes {
+public:
+    FILE* stream;
+
+    fdstream(devdrvr* device, FILE* stream);
+
+    int close() override;
+    int read(uint8_t* buffer, int count) override;
+    int readln(uint8_t* buffer, int count) override;
+    int seek(uint32_t position) override;
+    void sync() override;
+};
