@@ -9,6 +9,15 @@ set -e
 cd "$(dirname "$0")/.."
 top="$(pwd)"
 TAVO_NEED_CLANG=1 sh tools/install-deps.sh
+# libFuzzer comes with clang's runtime libraries, which the clang package
+# only recommends.
+runtime="$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-$(uname -m).a"
+if [ ! -f "$runtime" ]; then
+    echo "installing: libclang-rt-dev"
+    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y libclang-rt-dev
+fi
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 cmake --preset fuzz >/dev/null
