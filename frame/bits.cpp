@@ -1,19 +1,43 @@
 #include "frame/bits.h"
 
-int btst(uint8_t value, int n) { return (value >> n) & 1; }
-void bset(uint8_t& value, int n) { value = static_cast<uint8_t>(value | (1u << n)); }
-void bclr(uint8_t& value, int n) { value = static_cast<uint8_t>(value & ~(1u << n)); }
-int btst(uint16_t value, int n) { return (value >> n) & 1; }
-void bset(uint16_t& value, int n) { value = static_cast<uint16_t>(value | (1u << n)); }
-void bclr(uint16_t& value, int n) { value = static_cast<uint16_t>(value & ~(1u << n)); }
-int btst(uint32_t value, int n) { return static_cast<int>((value >> n) & 1u); }
-void bset(uint32_t& value, int n) { value |= 1u << n; }
-void bclr(uint32_t& value, int n) { value &= ~(1u << n); }
+int btst(uint8_t value, int n) {
+    return (value >> n) & 1;
+}
+void bset(uint8_t& value, int n) {
+    value = static_cast<uint8_t>(value | (1u << n));
+}
+void bclr(uint8_t& value, int n) {
+    value = static_cast<uint8_t>(value & ~(1u << n));
+}
+int btst(uint16_t value, int n) {
+    return (value >> n) & 1;
+}
+void bset(uint16_t& value, int n) {
+    value = static_cast<uint16_t>(value | (1u << n));
+}
+void bclr(uint16_t& value, int n) {
+    value = static_cast<uint16_t>(value & ~(1u << n));
+}
+int btst(uint32_t value, int n) {
+    return static_cast<int>((value >> n) & 1u);
+}
+void bset(uint32_t& value, int n) {
+    value |= 1u << n;
+}
+void bclr(uint32_t& value, int n) {
+    value &= ~(1u << n);
+}
 
-uint16_t extend5(uint8_t value) { return value & 0x10 ? (value | 0xFFE0) : value; }
-uint16_t extend8(uint8_t value) { return value & 0x80 ? (value | 0xFF00) : value; }
+uint16_t extend5(uint8_t value) {
+    return value & 0x10 ? (value | 0xFFE0) : value;
+}
+uint16_t extend8(uint8_t value) {
+    return value & 0x80 ? (value | 0xFF00) : value;
+}
 
-char hexdigit(uint8_t value) { return "0123456789abcdef"[value & 0x0F]; }
+char hexdigit(uint8_t value) {
+    return "0123456789abcdef"[value & 0x0F];
+}
 
 const char* hexstr2(uint8_t value) {
     static char buffer[3] = "  ";

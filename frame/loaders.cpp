@@ -44,8 +44,7 @@ void Tavo::load_srec(const char* file_name) {
         int ch;
         while ((ch = getc(stream)) != EOF && ch != 'S') {
         }
-        if (ch == EOF)
-            break;
+        if (ch == EOF) break;
         int type = getc(stream);
         uint8_t count = static_cast<uint8_t>(read_hex_byte(stream) - 3);
         uint16_t address = read_hex_word(stream);
@@ -65,8 +64,7 @@ void Tavo::load_srec(const char* file_name) {
             pc = address;
             done = true;
             break;
-        default:
-            break;
+        default: break;
         }
         read_hex_byte(stream); // checksum, not verified
     }
@@ -95,8 +93,7 @@ void Tavo::load_intelhex(const char* file_name) {
                 read_hex_byte(stream);
         }
         read_hex_byte(stream); // checksum, not verified
-        if (getc(stream) == '\r')
-            getc(stream);
+        if (getc(stream) == '\r') getc(stream);
     }
     fclose(stream);
 }

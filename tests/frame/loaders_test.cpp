@@ -46,11 +46,10 @@ TEST(HexDigits, PairsConvertWithoutValidation) {
 
 TEST_F(Loaders, SrecHeaderDataWrapAndStart) {
     machine.pc = 0x5555;
-    std::string path = fixture("p.s19",
-                               "S00600004844521B\n"
-                               "S107FFFE01020304F1\n"
-                               "S5030001FB\n"
-                               "S9031000EC\n");
+    std::string path = fixture("p.s19", "S00600004844521B\n"
+                                        "S107FFFE01020304F1\n"
+                                        "S5030001FB\n"
+                                        "S9031000EC\n");
     testing::internal::CaptureStdout();
     machine.load_srec(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading: HDR\r\n");
@@ -96,12 +95,11 @@ TEST_F(Loaders, IntelHexEndRecordSetsStartAddress) {
 }
 
 TEST_F(Loaders, IntelHexSkipsExtendedAddressRecordsInStep) {
-    std::string path = fixture("p.hex",
-                               ":020000040000FA\n"
-                               ":020000021000EC\n"
-                               ":0400000500001234B1\n"
-                               ":02300000CAFE06\n"
-                               ":00300001CF\n");
+    std::string path = fixture("p.hex", ":020000040000FA\n"
+                                        ":020000021000EC\n"
+                                        ":0400000500001234B1\n"
+                                        ":02300000CAFE06\n"
+                                        ":00300001CF\n");
     machine.load_intelhex(path.c_str());
     EXPECT_EQ(machine.memory[0x3000], 0xCA);
     EXPECT_EQ(machine.memory[0x3001], 0xFE);
