@@ -119,3 +119,13 @@ devdrvr* os9::find_device(const char* path) {
     if (trace_level) fprintf(stderr, "No driver for %s\n", path);
     return nullptr;
 }
+
+devdrvr* os9::path_device(const char* path) {
+    if (!path[0]) {
+        set_error(215);
+        return nullptr;
+    }
+    devdrvr* device = find_device(path);
+    if (!device) set_error(221);
+    return device;
+}

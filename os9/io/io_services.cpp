@@ -26,16 +26,6 @@ fdes* path_in_a(os9& machine) {
 
 // The device that serves a full path, or nullptr with the error set: 215 for
 // a name that did not fit, 221 for a path no device serves.
-devdrvr* device_of(os9& machine, const char* path) {
-    if (!path[0]) {
-        machine.set_error(215);
-        return nullptr;
-    }
-    devdrvr* device = machine.find_device(path);
-    if (!device) machine.set_error(221);
-    return device;
-}
-
 // A transfer never runs past the end of the memory image: the count is cut there.
 int transfer_count(uint16_t buffer, uint16_t count) {
     return std::min<int>(count, 0x10000 - buffer);
@@ -113,7 +103,7 @@ void os9::i_open(int create) {
     x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
     if (trace_level)
         fprintf(stderr, "'os9::i_open: %s (%s) mode %03o", path, create ? "create" : "open", mode);
-    devdrvr* device = device_of(*this, path);
+    devdrvr* device = path_device(path);
     if (!device) return;
     for (a = 0; a < path_slots; a++) {
         if (paths[a]) continue;
@@ -133,7 +123,7 @@ void os9::i_mdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
     if (trace_level) fprintf(stderr, "'os9::i_mdir: %s\n", path);
-    devdrvr* device = device_of(*this, path);
+    devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->makdir(driver_relative(path, device), 0x1FF) & 0xFF);
 }
@@ -143,7 +133,7 @@ void os9::i_mdir() {
 void os9::i_chdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, a & 4));
-    devdrvr* device = device_of(*this, path);
+    devdrvr* device = path_device(path);
     if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
@@ -155,7 +145,7 @@ void os9::i_deletex(int extended) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & 4 : 0));
     if (trace_level) fprintf(stderr, "'os9::i_deletex: %s\n", path);
-    devdrvr* device = device_of(*this, path);
+    devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->delete_file(driver_relative(path, device)) & 0xFF);
 }

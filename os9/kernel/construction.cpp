@@ -67,15 +67,8 @@ os9::~os9() = default;
 void os9::start_program(const char* name, const uint8_t* parameters) {
     char path[512];
     make_path(reinterpret_cast<const uint8_t*>(name), path, 1);
-    if (path[0] == '\0') {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = path_device(path);
+    if (!device) return;
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
     if (!file) return end_start(216);
     int32_t end = load_program_file(file);

@@ -104,15 +104,8 @@ void os9::skip_name() {
 void os9::f_load() {
     char path[512];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 1));
-    if (path[0] == '\0') {
-        set_error(215);
-        return;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) {
-        set_error(221);
-        return;
-    }
+    devdrvr* device = path_device(path);
+    if (!device) return;
     fdes* file = device->open(path + strlen(device->dev_name), 5, 0);
     if (!file) {
         set_error(216);

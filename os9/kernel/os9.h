@@ -82,6 +82,9 @@ public:
     // that does not fit leaves result empty; callers then report 215.
     uint16_t make_path(const uint8_t* source, char* result, int use_exec_dir);
     devdrvr* find_device(const char* path);
+    // The device of a path from make_path, or nullptr after error 215 (the
+    // name did not fit) or 221 (no device).
+    devdrvr* path_device(const char* path);
 
     // os9/io/io_services.cpp
     void i_dup();

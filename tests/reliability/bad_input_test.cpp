@@ -135,11 +135,11 @@ protected:
                            work.path() + "/stdin", deadline_ms);
     }
     // Installs the program and runs it; it is expected to end by itself.
-    program_run run_module(const module_spec& spec, const std::string& input = "") const {
-        install(spec.name, build_module(spec));
-        program_run result = run({spec.name}, input);
-        EXPECT_FALSE(result.stopped) << spec.name;
-        EXPECT_EQ(result.signal, 0) << spec.name;
+    program_run run_module(const module_fields& fields, const std::string& input = "") const {
+        install(fields.name, build_module(fields));
+        program_run result = run({fields.name}, input);
+        EXPECT_FALSE(result.stopped) << fields.name;
+        EXPECT_EQ(result.signal, 0) << fields.name;
         return result;
     }
 };
@@ -215,7 +215,7 @@ TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
 // Makes the call with X and U at the given offsets into the text and the
 // given A, then exits with the error code in B; a call that wrongly
 // succeeds exits with 99.
-module_spec call_and_exit(uint8_t code, uint8_t a, const std::string& text, uint16_t x_offset,
+module_fields call_and_exit(uint8_t code, uint8_t a, const std::string& text, uint16_t x_offset,
                           uint16_t u_offset) {
     code_writer c;
     c.lea_pcr(0x30, "text") // LEAX text,PCR

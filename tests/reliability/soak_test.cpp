@@ -58,7 +58,7 @@ code_writer& wait_child(code_writer& c) {
     return c.os9(sc::wait).branch(0x25, "fail").bytes({0x5D}).branch(0x26, "fail"); // TSTB
 }
 
-module_spec soak_program() {
+module_fields soak_program() {
     code_writer c;
     c.bytes({0xCC, static_cast<uint8_t>(rounds >> 8), static_cast<uint8_t>(rounds)}) // LDD #rounds
         .bytes({0xED, 0x41}); // STD 1,U: the rounds left
@@ -94,7 +94,7 @@ module_spec soak_program() {
 }
 
 // Writes one line into the inherited pipe path and exits.
-module_spec writer_program() {
+module_fields writer_program() {
     code_writer c;
     c.bytes({0x86, pipe_path})
         .lea_pcr(0x30, "line")
@@ -112,7 +112,7 @@ module_spec writer_program() {
 
 // Reads one line from the inherited pipe path; exits with 0 when it is the
 // writer's whole line, else with 99 (or the error code).
-module_spec reader_program() {
+module_fields reader_program() {
     const std::string line = "one line through the pipe\r";
     code_writer c;
     c.bytes({0x86, pipe_path, 0x30, 0xC4, 0x10, 0x8E, 0x00, 0x50}) // LDA; LEAX ,U; LDY #80

@@ -104,7 +104,7 @@ private:
     }
 };
 
-struct module_spec {
+struct module_fields {
     std::string name;
     std::vector<uint8_t> body;          // code and data after the name
     size_t entry = 0;                   // entry point as an offset into body
@@ -115,11 +115,11 @@ struct module_spec {
 
 // The 13 header bytes, the name (bit 7 on its last character), the body and
 // the 3 CRC bytes that make the CRC over the whole module $800FE3.
-inline std::vector<uint8_t> build_module(const module_spec& spec) {
-    if (spec.name.empty()) throw std::runtime_error("a module needs a name");
+inline std::vector<uint8_t> build_module(const module_fields& fields) {
+    if (fields.name.empty()) throw std::runtime_error("a module needs a name");
     constexpr size_t header_size = 13;
-    size_t size = header_size + spec.name.size() + spec.body.size() + 3;
-    size_t entry = header_size + spec.name.size() + spec.entry;
+    size_t size = header_size + fields.name.size() + fields.body.size() + 3;
+    size_t entry = header_size + fields.name.size() + fields.entry;
     std::vector<uint8_t> m(size);
     const uint8_t header[header_size] = {0x87,
                                          0xCD,
@@ -127,21 +127,21 @@ inline std::vector<uint8_t> build_module(const module_spec& spec) {
                                          static_cast<uint8_t>(size),
                                          0x00,
                                          static_cast<uint8_t>(header_size),
-                                         spec.type_language,
-                                         spec.attributes_revision,
+                                         fields.type_language,
+                                         fields.attributes_revision,
                                          0x00,
                                          static_cast<uint8_t>(entry >> 8),
                                          static_cast<uint8_t>(entry),
-                                         static_cast<uint8_t>(spec.storage >> 8),
-                                         static_cast<uint8_t>(spec.storage)};
+                                         static_cast<uint8_t>(fields.storage >> 8),
+                                         static_cast<uint8_t>(fields.storage)};
     std::copy(header, header + header_size, m.begin());
     uint8_t parity = 0;
     for (int i = 0; i < 8; i++)
         parity ^= m[i];
     m[8] = static_cast<uint8_t>(~parity);
-    auto name_end = std::copy(spec.name.begin(), spec.name.end(), m.begin() + header_size);
+    auto name_end = std::copy(fields.name.begin(), fields.name.end(), m.begin() + header_size);
     name_end[-1] |= 0x80;
-    std::copy(spec.body.begin(), spec.body.end(), name_end);
+    std::copy(fields.body.begin(), fields.body.end(), name_end);
     uint32_t crc = ~crc24(0xFFFFFF, m.data(), size - 3) & 0xFFFFFF;
     m[size - 3] = static_cast<uint8_t>(crc >> 16);
     m[size - 2] = static_cast<uint8_t>(crc >> 8);
@@ -154,10 +154,10 @@ inline std::vector<uint8_t> build_module(const module_spec& spec) {
 inline std::vector<uint8_t> module_of_size(const std::string& name, size_t size,
                                            uint16_t storage = 0x0100, uint8_t type = 0x11,
                                            size_t entry = 4) {
-    module_spec spec{.name = name,
-                     .body = std::vector<uint8_t>(size - 13 - name.size() - 3, 0x12),
-                     .entry = entry,
-                     .storage = storage,
-                     .type_language = type};
-    return build_module(spec);
+    module_fields fields{.name = name,
+                         .body = std::vector<uint8_t>(size - 13 - name.size() - 3, 0x12),
+                         .entry = entry,
+                         .storage = storage,
+                         .type_language = type};
+    return build_module(fields);
 }

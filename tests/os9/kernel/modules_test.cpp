@@ -51,9 +51,9 @@ protected:
     static constexpr uint16_t module_address = 0x4000;
     void SetUp() override {
         kernel_test::SetUp();
-        module_spec spec{.name = "Shel", .body = {0x39}, .entry = 0};
-        spec.name.push_back('l');
-        std::vector<uint8_t> module = build_module(spec); // "Shel" then $EC
+        module_fields fields{.name = "Shel", .body = {0x39}, .entry = 0};
+        fields.name.push_back('l');
+        std::vector<uint8_t> module = build_module(fields); // "Shel" then $EC
         module[7] = 0x82;
         put_bytes(module_address, module);
         machine->register_module(module_address);

@@ -31,8 +31,8 @@ protected:
 
     void SetUp() override { environment = {"OSNINEDIR=" + root.path()}; }
 
-    void install(const std::string& command, const module_spec& spec) const {
-        root.write_file("CMDS/" + command, build_module(spec));
+    void install(const std::string& command, const module_fields& fields) const {
+        root.write_file("CMDS/" + command, build_module(fields));
     }
 
     pid_t spawn(const std::vector<std::string>& arguments, const std::string& input) const {
@@ -77,7 +77,7 @@ protected:
 };
 
 // Writes the text (which ends with CR) on the path and exits with the code.
-module_spec line_and_exit(const std::string& name, uint8_t path, const std::string& text,
+module_fields line_and_exit(const std::string& name, uint8_t path, const std::string& text,
                           uint8_t code) {
     code_writer c;
     c.lea_pcr(0x30, "text")                    // LEAX text,PCR
@@ -93,7 +93,7 @@ module_spec line_and_exit(const std::string& name, uint8_t path, const std::stri
 }
 
 // Writes its parameter string on path 1 and exits with 0.
-module_spec echo_parameters(const std::string& name) {
+module_fields echo_parameters(const std::string& name) {
     code_writer c;
     c.bytes({0x1F, 0x02}) // TFR D,Y: the length, CR included
         .bytes({0x86, 0x01})
@@ -311,7 +311,7 @@ TEST_F(runner_test, AProgramForksAChildThatWritesIntoAPipe) {
     EXPECT_EQ(result.exit_status, 5);
 }
 
-module_spec chain_to(const std::string& target) {
+module_fields chain_to(const std::string& target) {
     code_writer c;
     c.lea_pcr(0x30, "text")
         .distance({0x10, 0x8E}, "text", "name")
