@@ -1,0 +1,271 @@
+#include "tests/os9/modules/module_run.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+namespace {
+
+constexpr int hang_guard_ms = 60000;
+
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+int remove_entry(const char* path, const struct stat*, int, FTW*) {
+    chmod(path, 0700); // a test may have taken the owner's rights away
+    return remove(path);
+}
+
+void make_folders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (const std::string& s : strings)
+        result.push_back(const_cast<char*>(s.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+// In a forked child: the host working directory and os9run with its environment.
+[[noreturn]] void exec_os9run(const os9_session& session, const std::vector<std::string>& arguments) {
+    if (chdir(session.work.path().c_str()) != 0) _exit(126);
+    std::vector<std::string> argv{OS9RUN_BIN};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = session.full_environment();
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(OS9RUN_BIN, pointers(argv).data(), pointers(envp).data());
+    _exit(127);
+}
+
+} // namespace
+
+scratch_directory::scratch_directory() {
+    char pattern[] = "/tmp/os9-module-test-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    directory = pattern;
+}
+
+scratch_directory::~scratch_directory() {
+    nftw(directory.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void scratch_directory::write(const std::string& relative, const std::string& bytes) const {
+    std::string path = file(relative);
+    make_folders(path);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string scratch_directory::read(const std::string& relative) const {
+    std::ifstream stream(file(relative), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+bool scratch_directory::exists(const std::string& relative) const {
+    struct stat info;
+    return lstat(file(relative).c_str(), &info) == 0;
+}
+
+os9_session::os9_session() {
+    mkdir(root.file("CMDS").c_str(), 0755);
+    if (const char* path = getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+    environment.push_back("HOME=" + work.path());
+}
+
+std::vector<std::string> os9_session::full_environment() const {
+    std::vector<std::string> result = environment;
+    result.push_back("OSNINEDIR=" + root.path());
+    return result;
+}
+
+void os9_session::install(const std::string& module, const std::string& as) const {
+    std::ifstream stream(std::string(MODULES_DIR) + "/" + module, std::ios::binary);
+    if (!stream) throw std::runtime_error("no assembled module " + module);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    root.write("CMDS/" + (as.empty() ? module : as), bytes.str());
+}
+
+os9_result os9_session::run(const std::vector<std::string>& arguments, const std::string& input,
+                            input_kind kind) const {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    std::string input_file = work.file(".stdin");
+    if (kind == input_kind::file) work.write(".stdin", input);
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (kind == input_kind::file) {
+            int fd = open(input_file.c_str(), O_RDONLY);
+            dup2(fd, 0);
+        } else {
+            dup2(in[0], 0);
+        }
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        exec_os9run(*this, arguments);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    os9_result result;
+    size_t written = 0;
+    int to_child = in[1];
+    if (kind == input_kind::file || input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    signal(SIGPIPE, SIG_IGN); // a program that ends before reading all its input
+    long deadline = now_ms() + hang_guard_ms;
+    int open_outputs = 2;
+    while (open_outputs > 0 && now_ms() < deadline) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        if (::poll(fds, 3, 100) < 0) continue;
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                (i == 0 ? out[0] : err[0]) = -1;
+                open_outputs--;
+            }
+        }
+        if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<size_t>(n);
+            if (n <= 0 || written == input.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+    }
+    if (open_outputs > 0) kill(child, SIGKILL);
+    for (int fd : {out[0], err[0], to_child})
+        if (fd >= 0) close(fd);
+    int status = 0;
+    if (waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+bool same_attributes(const termios& x, const termios& y) {
+    return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
+           x.c_lflag == y.c_lflag && memcmp(x.c_cc, y.c_cc, sizeof x.c_cc) == 0 &&
+           cfgetispeed(&x) == cfgetispeed(&y) && cfgetospeed(&x) == cfgetospeed(&y);
+}
+
+bool pty_session::start(const os9_session& session, const std::vector<std::string>& arguments) {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    // A terminal as a user's shell leaves it: line editing, signals, echo.
+    tcgetattr(slave, &before);
+    before.c_lflag |= ICANON | ISIG | ECHO | ECHOE | ECHOCTL | IEXTEN;
+    before.c_iflag |= ICRNL;
+    before.c_oflag |= OPOST | ONLCR;
+    tcsetattr(slave, TCSANOW, &before);
+    tcgetattr(slave, &before);
+    fflush(nullptr);
+    child = fork();
+    if (child == 0) {
+        close(master);
+        login_tty(dup(slave));
+        exec_os9run(session, arguments);
+    }
+    return child > 0;
+}
+
+pty_session::~pty_session() {
+    if (child > 0 && exit_status < 0 && signal == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+}
+
+void pty_session::type(const std::string& keys, int pause_ms) const {
+    for (char key : keys) {
+        if (::write(master, &key, 1) != 1) return;
+        if (pause_ms > 0) usleep(static_cast<useconds_t>(pause_ms) * 1000);
+    }
+}
+
+bool pty_session::expect(const std::string& text, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    while (screen.find(text) == std::string::npos) {
+        long left = deadline - now_ms();
+        if (left <= 0) return false;
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) return screen.find(text) != std::string::npos;
+        screen.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool pty_session::finish(int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    int status = 0;
+    while (true) {
+        // Keep the master drained so that the program never blocks writing.
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 20) > 0) {
+            char buffer[4096];
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) screen.append(buffer, static_cast<size_t>(n));
+        }
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (now_ms() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            signal = SIGKILL;
+            return false;
+        }
+    }
+    if (WIFEXITED(status)) exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) signal = WTERMSIG(status);
+    return true;
+}
+
+termios pty_session::attributes() const {
+    termios now{};
+    tcgetattr(slave, &now);
+    return now;
+}
+
+bool pty_session::attributes_restored() const {
+    return same_attributes(before, attributes());
+}

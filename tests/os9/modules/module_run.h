@@ -1,0 +1,84 @@
+// OS-9 modules of our own, assembled by tavo-asm, run through the real
+// os9run as a user runs it: a temporary OS-9 root whose CMDS holds the
+// modules a test installs, a temporary host working directory (the initial
+// data directory), standard input from a pipe, a file or a pseudo-terminal.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+// A fresh temporary directory, removed with everything in it at the end.
+class scratch_directory {
+public:
+    scratch_directory();
+    ~scratch_directory();
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    const std::string& path() const { return directory; }
+    std::string file(const std::string& relative) const { return directory + "/" + relative; }
+    // Writes the file, making the folders on its way.
+    void write(const std::string& relative, const std::string& bytes) const;
+    // The file's bytes; empty when it cannot be read.
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+private:
+    std::string directory;
+};
+
+struct os9_result {
+    std::string out;
+    std::string err;
+    int exit_status = -1; // the status of a normal exit, else -1
+    int signal = 0;       // the signal that ended os9run, if any
+};
+
+enum class input_kind { pipe, file };
+
+class os9_session {
+public:
+    scratch_directory root; // OSNINEDIR: CMDS/ holds the installed modules
+    scratch_directory work; // the host working directory of the run
+    // The environment of the run; OSNINEDIR is set to the root.
+    std::vector<std::string> environment;
+
+    os9_session();
+    // Copies the assembled module file (tests/os9/modules/NAME.asm) into
+    // CMDS under the given name (default: the same name).
+    void install(const std::string& module, const std::string& as = "") const;
+    // os9run with the arguments (the command first) and the input on
+    // standard input; killed if it runs longer than a minute.
+    os9_result run(const std::vector<std::string>& arguments, const std::string& input = "",
+                   input_kind kind = input_kind::pipe) const;
+    std::vector<std::string> full_environment() const;
+};
+
+// os9run on the slave side of a pseudo-terminal, as its controlling
+// terminal; the test types on the master side and reads the screen.
+class pty_session {
+public:
+    termios before{};  // the slave's attributes before the run
+    std::string screen; // everything shown so far
+    int exit_status = -1;
+    int signal = 0;
+
+    // False when no pseudo-terminal can be had (the test then skips).
+    bool start(const os9_session& session, const std::vector<std::string>& arguments);
+    ~pty_session();
+    // Types the text as a person does, one key at a time.
+    void type(const std::string& keys, int pause_ms = 5) const;
+    // Reads the screen until it contains the text; false after timeout_ms.
+    bool expect(const std::string& text, int timeout_ms = 10000);
+    // Waits for os9run to end (killed after timeout_ms); false if it was killed.
+    bool finish(int timeout_ms = 10000);
+    // The slave's attributes now, e.g. after the run.
+    termios attributes() const;
+    bool attributes_restored() const;
+    pid_t child = -1;
+    int master = -1;
+    int slave = -1; // kept open so the attributes can be read after the run
+};
+
+bool same_attributes(const termios& x, const termios& y);
