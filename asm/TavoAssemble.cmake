@@ -3,8 +3,8 @@
 #   tavo_assemble(<output> <source>
 #                 [FORMAT ihex|srec|bin|os9]     default ihex
 #                 [DEFINES NAME=VALUE ...]       -D symbols, e.g. ACIA=$C000
-#                 [INCLUDE_DIRS dir ...]         -I folders (asm/ is always searched,
-#                                                for os9defs.inc)
+#                 [INCLUDE_DIRS dir ...]         -I folders (os9defs.inc is found
+#                                                without one)
 #                 [LISTING <file>]               also write a listing
 #                 [TARGET <name>])               name of the build target
 #
@@ -36,7 +36,7 @@ function(tavo_assemble output source)
   cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 
-  set(arguments -f ${ARG_FORMAT} -o ${output} -M ${output}.d -I ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(arguments -f ${ARG_FORMAT} -o ${output} -M ${output}.d)
   foreach(define IN LISTS ARG_DEFINES)
     list(APPEND arguments -D ${define})
   endforeach()

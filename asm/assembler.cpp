@@ -317,6 +317,11 @@ void Assembler::define(const std::string& name, Value value, bool variable) {
     auto [entry, inserted] = symbols_.try_emplace(symbol_key(name));
     Symbol& symbol = entry->second;
     if (!inserted) {
+        // A definition that repeats a known value, such as a program's own
+        // C$CR EQU $0D after the include that defines it, changes nothing.
+        bool same_value = value.known && symbol.known && symbol.defined_this_pass &&
+                          symbol.value == value.value && !variable && !symbol.variable;
+        if (same_value) return;
         if (symbol.predefined) {
             error("symbol '" + name + "' is already defined on the command line");
             return;

@@ -1,8 +1,12 @@
 // tavo-asm: the command line around the assembler.
 #include <getopt.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,7 +28,8 @@ const char usage_text[] =
     "                             .hex, .s19 or .bin, or without extension for os9)\n"
     "  -l, --listing FILE         also write a listing: address, bytes, source\n"
     "  -I, --include DIR          look for INCLUDE files in DIR too (after the\n"
-    "                             folder of the file that includes them)\n"
+    "                             folder of the file that includes them, before\n"
+    "                             the folder of os9defs.inc)\n"
     "  -D, --define NAME[=VALUE]  define NAME before the first line; VALUE is a\n"
     "                             number such as 10, $C000 or 0xC000 (default 1)\n"
     "  -M, --depfile FILE         write a make rule: the output depends on the\n"
@@ -85,6 +90,42 @@ bool add_define(AssemblerOptions& options, const std::string& definition, std::s
     return true;
 }
 
+// The running program's file: /proc/self/exe where the host has it, else
+// argv[0] as a path or as a name found on PATH. Empty if none is found.
+std::string program_path(const char* argv0) {
+    char resolved[PATH_MAX];
+    if (realpath("/proc/self/exe", resolved)) return resolved;
+    std::string name = argv0 ? argv0 : "";
+    if (name.find('/') != std::string::npos)
+        return realpath(name.c_str(), resolved) ? resolved : "";
+    const char* search = std::getenv("PATH");
+    std::string folders = search ? search : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0 && realpath(candidate.c_str(), resolved))
+            return resolved;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The folder of os9defs.inc: at the same place relative to the program in
+// the build tree and in an install (share/tavo beside bin/).
+std::string definitions_folder(const char* argv0) {
+    std::string program = program_path(argv0);
+    size_t slash = program.rfind('/');
+    if (slash == std::string::npos) return "";
+    std::string folder = program.substr(0, slash + 1) + TAVO_ASM_SHARE;
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (!realpath(folder.c_str(), resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode))
+        return "";
+    return resolved;
+}
+
 bool write_or_report(const std::string& path, std::string_view data) {
     if (write_file_atomically(path, data)) return true;
     std::fprintf(stderr, "tavo-asm: error: cannot write %s: %s\n", path.c_str(),
@@ -129,6 +170,8 @@ int main(int argc, char** argv) {
     std::string source = argv[optind];
     if (output.empty()) output = default_output(source, format);
     if (output == source) return usage_error("the output would replace the source; use -o");
+    if (std::string folder = definitions_folder(argv[0]); !folder.empty())
+        options.include_dirs.push_back(folder);
 
     Assembler assembler(options);
     Assembly assembly = assembler.assemble_file(source);

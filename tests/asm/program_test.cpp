@@ -191,6 +191,23 @@ TEST_F(AsmProgram, Os9ModuleWithIncludeDefinesListingAndDepfile) {
     EXPECT_NE(listing.find("GREETING"), std::string::npos) << listing;
 }
 
+// The build tree holds os9defs.inc where an install does: share/tavo
+// beside the program's folder. A folder given with -I comes first.
+TEST_F(AsmProgram, Os9DefsFoundWithoutInclude) {
+    write("codes.asm", " INCLUDE os9defs.inc\n FCB F$Exit,I$WritLn,E$EOF,C$CR\n");
+    Outcome result = run({"-f", "bin", "-M", "codes.d", "codes.asm"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read("codes.bin"), "\x06\x8C\xD3\x0D");
+    std::string rule = read("codes.d");
+    EXPECT_TRUE(rule.starts_with("codes.bin: codes.asm /")) << rule;
+    EXPECT_TRUE(rule.ends_with("/share/tavo/os9defs.inc\n")) << rule;
+
+    mkdir(path("mine").c_str(), 0755);
+    write("mine/os9defs.inc", "F$Exit EQU $66\nI$WritLn EQU 0\nE$EOF EQU 0\nC$CR EQU 0\n");
+    ASSERT_EQ(run({"-f", "bin", "-I", "mine", "codes.asm"}).status, 0);
+    EXPECT_EQ(read("codes.bin"), std::string("\x66\0\0\0", 4));
+}
+
 TEST_F(AsmProgram, AnErroneousSourceWritesNothing) {
     write("bad.asm", " NOP\n FOO 1\n LDA #1000\n");
     write("bad.hex", "old contents\n");
