@@ -1,8 +1,8 @@
 // Pure arithmetic cores of the 6809: operands and the old condition codes
 // in, the result and the new condition codes out, so they can be checked
-// without a machine. The flag rules are the datasheet's, except H after SBC
-// and CMP, which this system defines as "result nibble below operand
-// nibble" (the chip leaves it undefined); SUB leaves H alone.
+// without a machine. The flag rules are the datasheet's. H after SUB, SBC
+// and CMP is undefined on the chip; here all three leave it unchanged, as
+// programs expect: INCA; DAA after a CMP must act on the H from before it.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +48,13 @@ constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carr
 
 // left - right - borrow. t goes negative on a borrow, so bit 8 of t is the
 // borrow and the arithmetic shift keeps the V formula of the addition.
+// H is never computed: every subtraction leaves it as it was.
 constexpr Result<uint8_t> sub8(uint8_t cc, uint8_t left, uint8_t right, int borrow,
                                uint8_t changed) {
     int t = left - right - borrow;
     auto r = static_cast<uint8_t>(t);
-    return {r, condition_codes<8>(cc, changed, r, (left ^ right ^ r ^ (t >> 1)) & 0x80, t & 0x100,
-                                  (r & 0x0F) < (right & 0x0F))};
+    return {r, condition_codes<8>(cc, changed & ~H, r, (left ^ right ^ r ^ (t >> 1)) & 0x80,
+                                  t & 0x100)};
 }
 
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {

@@ -27,7 +27,7 @@ void mc6809::subtract(uint8_t& r) {
 
 void mc6809::subtract_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::sub8(cc, r, operand, cc & C, alu::HNZVC);
+    auto [value, flags] = alu::sub8(cc, r, operand, cc & C, alu::NZVC);
     r = value;
     cc = flags;
 }
@@ -35,7 +35,7 @@ void mc6809::subtract_with_carry(uint8_t& r) {
 // The register is read after the operand, so an auto-increment of it counts.
 void mc6809::compare(const uint8_t& r) {
     uint8_t operand = read_operand();
-    cc = alu::sub8(cc, r, operand, 0, alu::HNZVC).cc;
+    cc = alu::sub8(cc, r, operand, 0, alu::NZVC).cc;
 }
 
 void mc6809::negate(uint8_t& r) {

@@ -76,6 +76,18 @@ constexpr std::array<int8_t, 256> prefixed_modes = mode_table<prefixed_mode>();
 
 void mc6809::nop() {}
 
+void mc6809::run() {
+    halted = 0;
+    do {
+        if (trace_stream)
+            run_traced();
+        else
+            while (!boundary_pending())
+                mc6809::execute();
+    } while (serve_boundary());
+    status();
+}
+
 void mc6809::execute() {
     // The code is kept in a local as well, so the dispatch need not reload ir.
     uint16_t code = fetch();

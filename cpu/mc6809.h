@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "frame/tavo.h"
 
@@ -72,9 +73,17 @@ public:
         frame.write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
     }
 
-    void execute() override;
+    // The run loop calls this execute directly, so it cannot be replaced.
+    void execute() override final;
     void reset() override;
     void status() override {}
+    // The frame's run loop with the decoder inline; a second loop, taken
+    // only while a trace stream is set, writes the trace.
+    void run() override;
+
+    // trace.cpp: while stream is not null, run writes one line per executed
+    // instruction to it: address, bytes, disassembly, registers after it.
+    void trace_instructions(FILE* stream) { trace_stream = stream; }
 
     virtual void on_swi();
     virtual void on_swi2();
@@ -270,6 +279,9 @@ public:
     void exg();
 
 private:
+    FILE* trace_stream = nullptr;
+    void run_traced();
+
     // Read-modify-write of the memory byte at the effective address, for
     // the memory forms of the one-operand operations.
     template <void (mc6809::*operation)(uint8_t&)> void modify_memory() {

@@ -15,9 +15,21 @@ uint16_t Tavo::fetch_word() {
 
 void Tavo::run() {
     halted = 0;
-    while (!halted)
-        execute();
+    do {
+        while (!boundary_pending())
+            execute();
+    } while (serve_boundary());
     status();
+}
+
+// attention is cleared before attend runs, so a request that comes in
+// while attend works is served at the next boundary, not lost.
+bool Tavo::serve_boundary() {
+    if (attention) {
+        attention = 0;
+        attend();
+    }
+    return !static_cast<const volatile int&>(halted);
 }
 
 void Tavo::step() {

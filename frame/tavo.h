@@ -4,15 +4,19 @@
 // order of 16-bit words is chosen once by TavoMotorola or TavoIntel.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
 class Tavo {
 public:
-    int halted = 0;
+    int halted = 0;            // a signal handler may set it too: run stops at the next boundary
     uint8_t* memory = nullptr; // owned by the processor class, 65,536 bytes
     uint16_t ir = 0;
     uint16_t pc = 0;
+    // Set nonzero from anywhere, a signal handler included, to have run
+    // clear it and call attend at the next instruction boundary.
+    volatile sig_atomic_t attention = 0;
 
     // Virtual operations, in this slot order.
     virtual uint8_t read(uint16_t address) { return memory[address]; }
@@ -28,6 +32,9 @@ public:
     virtual void reset() = 0;
     virtual void status() = 0;
     virtual void invalid(const char* text);
+    // Work a signal handler asked for, done between two instructions
+    // (signal delivery, flushing output); nothing by default.
+    virtual void attend() {}
 
     // loaders.cpp
     void load_srec(const char* file_name);
@@ -38,6 +45,14 @@ public:
 protected:
     // Machines are destroyed as their most-derived type only.
     ~Tavo() = default;
+
+    // The one check per instruction of a run loop: halted or attention is
+    // set. halted is read afresh each time, so a signal handler's store counts.
+    bool boundary_pending() const {
+        return (static_cast<const volatile int&>(halted) | attention) != 0;
+    }
+    // Serves attention at a boundary; true when the run goes on.
+    bool serve_boundary();
 };
 
 // Big-endian words: the high byte lies at the lower address and is accessed first.

@@ -62,7 +62,13 @@ TEST(Alu, Sub8MatchesSignedAndUnsignedDifferencesForEveryPair) {
                 Expected e = reference_sub(left, right, borrow);
                 ASSERT_EQ(value, e.value);
                 expect_flags(cc, e);
-                ASSERT_EQ((cc & H) != 0, (value & 0x0F) < (right & 0x0F));
+                // H is left as it was, set or clear.
+                ASSERT_EQ(cc & H, 0);
+                ASSERT_EQ(sub8(H, static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow,
+                               ALL)
+                              .cc &
+                              H,
+                          H);
             }
 }
 

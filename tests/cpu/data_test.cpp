@@ -59,19 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"sbca_00_ff_borrow_in",
                   {0x82, 0xFF},
                   {.a = 0x00, .cc = C},
-                  {.a = 0x00, .cc = H | Z | C}},
+                  {.a = 0x00, .cc = Z | C}},
         StateCase{"sbcb_without_borrow_in", {0xC2, 0x01}, {.b = 0x05}, {.b = 0x04, .cc = 0}},
         StateCase{
-            "sbcb_borrow_in_h_clear", {0xC2, 0x01}, {.b = 0x05, .cc = C | H}, {.b = 0x03, .cc = 0}},
+            "sbcb_borrow_in_h_kept", {0xC2, 0x01}, {.b = 0x05, .cc = C | H}, {.b = 0x03, .cc = H}},
         StateCase{
-            "cmpa_10_01_h_clear", {0x81, 0x01}, {.a = 0x10, .cc = H | N | Z | V | C}, {.cc = 0}},
-        StateCase{"cmpa_15_03_h_set", {0x81, 0x03}, {.a = 0x15}, {.cc = H}},
+            "cmpa_10_01_h_kept", {0x81, 0x01}, {.a = 0x10, .cc = H | N | Z | V | C}, {.cc = H}},
+        StateCase{"cmpa_15_03_h_kept_clear", {0x81, 0x03}, {.a = 0x15}, {.cc = 0}},
+        StateCase{"cmpa_61_0d_h_kept_clear", {0x81, 0x0D}, {.a = 0x61}, {.cc = 0}},
         StateCase{"cmpa_01_02_borrows", {0x81, 0x02}, {.a = 0x01}, {.cc = N | C}},
         StateCase{"cmpa_80_01_overflows", {0x81, 0x01}, {.a = 0x80}, {.cc = V}},
-        StateCase{"cmpb_direct_equal_h_from_nibbles",
+        StateCase{"cmpb_direct_equal",
                   {0xD1, 0x40},
                   {.b = 0x99, .dp = 0x20},
-                  {.cc = H | Z},
+                  {.cc = Z},
                   {{0x2040, {0x99}}}}),
     case_name);
 

@@ -119,6 +119,26 @@ TEST(Program, SoftwareInterruptAndReturn) {
     EXPECT_EQ(m.cc, E); // the stacked CC (E set, I and F as before), then INCA
 }
 
+// A BCD line counter after a compare, the way a line-numbering filter
+// counts: CMPA leaves H as the ANDCC left it (clear), so INCA; DAA counts
+// 01 -> 02 instead of adding the $06 correction.
+TEST(Program, DecimalCountAfterCompareKeepsHalfCarry) {
+    Machine m;
+    m.load(0x1000, {
+                       0x1C, 0xD0, // 1000 ANDCC #$D0
+                       0x86, 0x61, // 1002 LDA   #$61
+                       0x81, 0x0D, // 1004 CMPA  #$0D
+                       0x86, 0x01, // 1006 LDA   #$01
+                       0x4C,       // 1008 INCA
+                       0x19,       // 1009 DAA
+                   });
+    m.pc = 0x1000;
+    m.run_until(0x100A);
+    ASSERT_EQ(m.pc, 0x100A);
+    EXPECT_EQ(m.a, 0x02);
+    EXPECT_EQ(m.cc & (H | C), 0);
+}
+
 TEST(Program, SieveCountsThePrimesOfTheByteBenchmark) {
     Machine m;
     sieve::load(m.memory, 2);

@@ -80,6 +80,21 @@ TEST(Run, ClearsHaltExecutesUntilInvalidThenShowsStatusOnce) {
     EXPECT_EQ(m.statuses, 1);
 }
 
+// attention set during an instruction is served once, right after it, and
+// the run goes on; halted set directly (as a signal handler would) ends it.
+TEST(Run, ServesAttentionAtTheNextBoundaryThenGoesOn) {
+    MotorolaMachine m;
+    m.on_execute = [](MotorolaMachine& machine) {
+        if (machine.executes == 2 || machine.executes == 4) machine.attention = 1;
+        if (machine.executes == 5) machine.halted = 1;
+    };
+    m.run();
+    EXPECT_EQ(m.log, (std::vector<std::string>{"attend after 2", "attend after 4"}));
+    EXPECT_EQ(m.executes, 5);
+    EXPECT_EQ(m.attention, 0);
+    EXPECT_EQ(m.statuses, 1);
+}
+
 TEST(Step, ExecutesOnceEvenWhenHalted) {
     MotorolaMachine m;
     m.halted = 1;

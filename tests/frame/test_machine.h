@@ -32,6 +32,7 @@ public:
     }
     void reset() override {}
     void status() override { statuses++; }
+    void attend() override { log.push_back("attend after " + std::to_string(executes)); }
 };
 
 using MotorolaMachine = FrameMachine<TavoMotorola>;
