@@ -41,10 +41,25 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+std::string escaped_text(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        }
+    }
+    return out;
+}
+
 std::string Diagnostic::text() const {
     std::string text = where.file;
     if (where.line > 0) text += ":" + std::to_string(where.line);
-    return text + ": error: " + message;
+    return escaped_text(text + (warning ? ": warning: " : ": error: ") + message);
 }
 
 bool read_host_file(const std::string& path, std::string& contents) {
@@ -106,6 +121,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     pc_ = 0;
     data_counter_ = 0;
     direct_page_ = 0;
+    direct_page_declared_ = false;
     scope_.clear();
     ended_ = false;
     include_depth_ = 0;
@@ -262,6 +278,13 @@ void Assembler::error(const std::string& message) {
     result_.errors.push_back({location_, text});
 }
 
+void Assembler::warning(const std::string& message) {
+    if (pass_ != 2) return;
+    std::string text = message;
+    if (!macro_name_.empty()) text += " (in macro " + macro_name_ + ")";
+    result_.warnings.push_back({location_, text, true});
+}
+
 void Assembler::check_operand_consumed(TokenStream& tokens) {
     if (!tokens.failed() && !tokens.at_end())
         tokens.fail("unexpected '" + tokens.peek().text + "' in operand");
@@ -279,15 +302,25 @@ Value Assembler::expression(TokenStream& tokens) {
     return parse_expression(tokens, *this);
 }
 
+// Data, immediates and addresses wrap: real sources write differences such
+// as FDB TABLE-* between distant places, and -255 .. 255 or -65535 .. 65535
+// are what one byte or word can stand for, modulo 256 or 65536.
 uint8_t Assembler::byte_value(Value value) {
-    if (value.value < -128 || value.value > 255)
+    if (value.value < -255 || value.value > 255)
         error("value " + std::to_string(value.value) + " does not fit in 8 bits");
     return static_cast<uint8_t>(value.value);
 }
 
 uint16_t Assembler::word_value(Value value) {
-    if (value.value < -32768 || value.value > 65535)
+    if (value.value < -65535 || value.value > 65535)
         error("value " + std::to_string(value.value) + " does not fit in 16 bits");
+    return static_cast<uint16_t>(value.value);
+}
+
+// An indexed offset is added to a register: a signed or an unsigned word.
+uint16_t Assembler::offset_word(Value value) {
+    if (value.value < -32768 || value.value > 65535)
+        error("offset " + std::to_string(value.value) + " does not fit in 16 bits");
     return static_cast<uint16_t>(value.value);
 }
 

@@ -23,9 +23,14 @@ struct SourceLocation {
 struct Diagnostic {
     SourceLocation where;
     std::string message;
-    // "file:line: error: message"
+    bool warning = false;
+    // "file:line: error: message" (or "warning:"), with every byte outside
+    // printable ASCII shown as \xNN: a message may quote a binary file.
     std::string text() const;
 };
+
+// The text with each byte outside $20-$7E written as \xNN.
+std::string escaped_text(std::string_view text);
 
 // Bytes at consecutive addresses.
 struct Segment {
@@ -51,6 +56,7 @@ struct AssemblerOptions {
 
 struct Assembly {
     std::vector<Diagnostic> errors;
+    std::vector<Diagnostic> warnings; // reported, but the output is written
     std::vector<Segment> segments;                // every byte, in source order
     std::vector<std::vector<uint8_t>> modules;    // each MOD ... EMOD block
     std::optional<SourceLocation> outside_module; // first line that emitted a byte outside a module
@@ -118,11 +124,13 @@ private:
     void finish_pass();
 
     void error(const std::string& message);
+    void warning(const std::string& message);
     void check_operand_consumed(TokenStream& tokens);
     Value evaluate(std::string_view operand);
     Value expression(TokenStream& tokens);
     uint8_t byte_value(Value value);
     uint16_t word_value(Value value);
+    uint16_t offset_word(Value value); // a 16-bit indexed offset
     int32_t known_value(Value value, const char* what);
 
     Value symbol(const std::string& name) override;
@@ -196,6 +204,7 @@ private:
     int32_t pc_ = 0;           // the code location counter '*'
     int32_t data_counter_ = 0; // '.' inside a module
     uint8_t direct_page_ = 0;
+    bool direct_page_declared_ = false; // a SETDP was seen
     std::string scope_; // the last non-local label
     bool ended_ = false;
     int include_depth_ = 0;

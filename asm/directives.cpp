@@ -206,6 +206,7 @@ void Assembler::directive_setdp(const Statement& s) {
         return;
     }
     direct_page_ = static_cast<uint8_t>(page);
+    direct_page_declared_ = true;
 }
 
 void Assembler::directive_end(const Statement& s) {

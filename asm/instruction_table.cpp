@@ -11,6 +11,18 @@ constexpr std::pair<const char*, const char*> aliases[] = {
     {"BLO", "BCS"}, {"LBHS", "LBCC"}, {"LBLO", "LBCS"},
 };
 
+// Documented instructions the CPU's map may leave out (it runs them as
+// no-operations); real programs contain them, so they are encoded anyway.
+struct ExtraInstruction {
+    const char* mnemonic;
+    uint16_t code;
+    Operand operand;
+};
+constexpr ExtraInstruction extras[] = {
+    {"SYNC", 0x13, Operand::Inherent},
+    {"CWAI", 0x3C, Operand::Immediate8},
+};
+
 } // namespace
 
 std::string to_upper(std::string_view text) {
@@ -26,6 +38,12 @@ InstructionTable::InstructionTable() {
         Instruction& instruction = instructions_[entry.mnemonic];
         instruction.mnemonic = entry.mnemonic;
         instruction.codes[static_cast<size_t>(entry.operand)] = entry.code;
+    }
+    for (const ExtraInstruction& extra : extras) {
+        if (instructions_.contains(extra.mnemonic)) continue;
+        Instruction& instruction = instructions_[extra.mnemonic];
+        instruction.mnemonic = extra.mnemonic;
+        instruction.codes[static_cast<size_t>(extra.operand)] = extra.code;
     }
     for (auto [alias, name] : aliases) {
         auto found = instructions_.find(name);

@@ -83,7 +83,8 @@ void Assembler::assemble_memory_operand(const Instruction& instruction, TokenStr
     auto direct = instruction.code(Operand::Direct);
     auto extended = instruction.code(Operand::Extended);
     if (!direct && !extended) {
-        error(name + " needs an indexed operand");
+        error(name + (instruction.has(Operand::Indexed) ? " needs an indexed operand"
+                                                        : " needs an immediate operand"));
         return;
     }
     bool force_direct = tokens.accept("<");
@@ -93,8 +94,11 @@ void Assembler::assemble_memory_operand(const Instruction& instruction, TokenStr
     bool in_page = (address >> 8) == direct_page_;
     bool use_direct = force_direct || (!force_extended && value.known && in_page);
     if (use_direct && direct) {
-        if (force_direct && !in_page && !fits(value.value, 0, 0xFF))
-            error("address $" + hex_digits(address) + " is not in the direct page");
+        // '<' takes the low byte: the program may set DP at run time without
+        // saying SETDP. Only a page it did declare is worth a warning.
+        if (force_direct && direct_page_declared_ && !in_page && !fits(value.value, 0, 0xFF))
+            warning("address $" + hex_digits(address) + " is not in the direct page $" +
+                    hex_digits(direct_page_).substr(2) + " set by SETDP");
         emit_opcode(*direct);
         emit(static_cast<uint8_t>(address));
     } else if (extended) {
@@ -200,7 +204,7 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
                 offset8(distance(8));
             } else {
                 postbyte = 0x8D | indirect_bit;
-                offset16(literal ? word_value(value) : static_cast<uint16_t>(distance(16)));
+                offset16(literal ? offset_word(value) : static_cast<uint16_t>(distance(16)));
             }
         } else {
             int size = forced_size                               ? forced_size
@@ -218,7 +222,7 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
                 offset8(value.value);
             } else {
                 postbyte = mode | 0x09;
-                offset16(word_value(value));
+                offset16(offset_word(value));
             }
         }
         break;

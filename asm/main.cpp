@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
     Rendered rendered;
     if (assembly.ok()) rendered = render(assembly, format, source, base_name(output));
     if (rendered.error) assembly.errors.push_back(*rendered.error);
+    for (const Diagnostic& diagnostic : assembly.warnings)
+        std::fprintf(stderr, "%s\n", diagnostic.text().c_str());
     for (const Diagnostic& diagnostic : assembly.errors)
         std::fprintf(stderr, "%s\n", diagnostic.text().c_str());
     if (!assembly.ok()) return 1;

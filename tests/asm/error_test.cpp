@@ -2,6 +2,8 @@
 // every bad line reported, and nothing produced.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/asm/assemble.h"
 
 namespace {
@@ -14,7 +16,7 @@ TEST(AsmErrors, OneMessagePerBadLine) {
         {" NOP\n LDA UNDEFINED", "source.asm:2: error: undefined symbol 'UNDEFINED'"},
         {" FCB 1/0", "source.asm:1: error: division by zero"},
         {" FCB 256", "source.asm:1: error: value 256 does not fit in 8 bits"},
-        {" FDB -32769", "source.asm:1: error: value -32769 does not fit in 16 bits"},
+        {" FDB -65536", "source.asm:1: error: value -65536 does not fit in 16 bits"},
         {" FCB 1,", "source.asm:1: error: missing expression"},
         {" FCB 1 2", ""}, // the 2 is comment
         {" FCB 1;2", ""},
@@ -58,6 +60,17 @@ TEST(AsmErrors, OneMessagePerBadLine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(first_error(c.source), c.error) << c.source;
+}
+
+// A message quotes the source; bytes outside printable ASCII are escaped.
+TEST(AsmErrors, UnprintableBytesAreEscaped) {
+    using namespace std::string_literals;
+    EXPECT_EQ(first_error("\x7F" "ELF\x02\x01\x01"s),
+              "source.asm:1: error: bad label '\\x7FELF\\x02\\x01\\x01'");
+    EXPECT_EQ(first_error(" \xC3\xA9t\x00\x1B[0m"s),
+              "source.asm:1: error: unknown instruction '\\xC3\\xA9T\\x00\\x1B[0M'");
+    EXPECT_EQ(first_error(" FCB 1\t\x80"s), "") << "a comment is not quoted";
+    EXPECT_EQ(escaped_text("a\\b ~\x7F\t"), "a\\b ~\\x7F\\x09");
 }
 
 TEST(AsmErrors, EveryBadLineIsReportedAndNothingIsProduced) {

@@ -111,6 +111,15 @@ TEST(AsmInstructionTable, AliasesAndLetterCase) {
         EXPECT_EQ(bytes_of(c.line), c.bytes) << c.line;
 }
 
+// SYNC and CWAI are encoded whether or not the CPU's map lists them.
+TEST(AsmInstructionTable, SyncAndCwai) {
+    EXPECT_EQ(bytes_of(" SYNC\n CWAI #$EF\n sync wait for an interrupt\n cwai #~$50"),
+              (Bytes{0x13, 0x3C, 0xEF, 0x13, 0x3C, 0xAF}));
+    EXPECT_EQ(first_error(" CWAI $EF"), "source.asm:1: error: CWAI needs an immediate operand");
+    EXPECT_EQ(first_error(" CWAI #256"), "source.asm:1: error: value 256 does not fit in 8 bits");
+    EXPECT_EQ(first_error(" ANDCC ,X"), "source.asm:1: error: ANDCC has no indexed mode");
+}
+
 // The postbyte and offset bytes of every indexed form, after LDA's $A6.
 // Lines are assembled at $1000.
 TEST(AsmInstructionTable, IndexedForms) {
@@ -230,8 +239,56 @@ TEST(AsmInstructionTable, SetdpSelectsThePageOfAutomaticDirectMode) {
     EXPECT_EQ(bytes_of(" LDA $0042\n LDA $2042"), (Bytes{0x96, 0x42, 0xB6, 0x20, 0x42}));
     EXPECT_EQ(bytes_of(" SETDP $20\n LDA $2042\n LDA $0042\n LDA <$2043\n STA <$44"),
               (Bytes{0x96, 0x42, 0xB6, 0x00, 0x42, 0x96, 0x43, 0x97, 0x44}));
-    EXPECT_EQ(first_error(" SETDP $20\n LDA <$3042"),
-              "source.asm:2: error: address $3042 is not in the direct page");
+}
+
+// '<' takes the low byte of any address: a program may set DP at run time
+// and never say SETDP. Only against a page declared with SETDP is an
+// address outside it worth a warning; the bytes are the same.
+TEST(AsmInstructionTable, ForcedDirectTakesTheLowByte) {
+    EXPECT_EQ(bytes_of("BASEPG EQU $609D\n STA <BASEPG\n LDX <BASEPG+1\n JMP <$FFFF"),
+              (Bytes{0x97, 0x9D, 0x9E, 0x9E, 0x0E, 0xFF}));
+    EXPECT_EQ(bytes_of(" LDA <LATER\nLATER EQU $1234"), (Bytes{0x96, 0x34}));
+    EXPECT_TRUE(Assembler().assemble(" STA <$609D").warnings.empty());
+
+    Assembly declared = Assembler().assemble(" SETDP $60\n STA <$609D\n STA <$3042\n STA <$42");
+    ASSERT_TRUE(declared.ok()) << error_texts(declared);
+    EXPECT_EQ(declared.segments.at(0).bytes, (Bytes{0x97, 0x9D, 0x97, 0x42, 0x97, 0x42}));
+    ASSERT_EQ(declared.warnings.size(), 1u);
+    EXPECT_EQ(declared.warnings[0].text(),
+              "source.asm:3: warning: address $3042 is not in the direct page $60 set by SETDP");
+
+    // '>' forces the extended form of any address, also one written negative.
+    EXPECT_EQ(bytes_of(" LDA >$42\n STA >-2\n JMP >-65535"),
+              (Bytes{0xB6, 0x00, 0x42, 0xB7, 0xFF, 0xFE, 0x7E, 0x00, 0x01}));
+}
+
+// Data, immediates and addresses wrap from -255 (-65535) to 255 (65535);
+// offsets of branches and of indexed forms are still range-checked.
+TEST(AsmInstructionTable, ValuesWrapWithinOneByteOrWordEitherWay) {
+    EXPECT_EQ(bytes_of(" ORG $9000\nHERE FDB HSDTA-*\n ORG $0100\nHSDTA EQU *"),
+              (Bytes{0x71, 0x00})) << "$0100 - $9000 = -36608, modulo 65536 $7100";
+    EXPECT_EQ(bytes_of(" FDB -65535,65535,-32769\n FCB -255,255,-129"),
+              (Bytes{0x00, 0x01, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0xFF, 0x7F}));
+    EXPECT_EQ(bytes_of(" LDA #-200\n LDX #-40000\n ANDCC #-255\n LDA -1"),
+              (Bytes{0x86, 0x38, 0x8E, 0x63, 0xC0, 0x1C, 0x01, 0xB6, 0xFF, 0xFF}));
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {" FDB 65536", "value 65536 does not fit in 16 bits"},
+        {" FDB -65536", "value -65536 does not fit in 16 bits"},
+        {" FCB 256", "value 256 does not fit in 8 bits"},
+        {" FCB -256", "value -256 does not fit in 8 bits"},
+        {" LDA #-256", "value -256 does not fit in 8 bits"},
+        {" LDD #$10000", "value 65536 does not fit in 16 bits"},
+        {" LDA $10000", "value 65536 does not fit in 16 bits"},
+        {" LDA -40000,X", "offset -40000 does not fit in 16 bits"},
+        {" LDA >-32769,Y", "offset -32769 does not fit in 16 bits"},
+        {" LDA <-129,X", "offset -129 does not fit in 8 bits"},
+        {" BRA *-127", "branch out of range (-129 bytes): use a long branch"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(first_error(c.line), std::string("source.asm:1: error: ") + c.message) << c.line;
 }
 
 TEST(AsmInstructionTable, Branches) {
@@ -283,7 +340,7 @@ TEST(AsmInstructionTable, OperandErrors) {
         {" STA #1", "STA has no immediate mode"},
         {" LEAX $10", "LEAX needs an indexed operand"},
         {" LDA #256", "value 256 does not fit in 8 bits"},
-        {" LDA #-129", "value -129 does not fit in 8 bits"},
+        {" LDA #-256", "value -256 does not fit in 8 bits"},
         {" LDX #$10000", "value 65536 does not fit in 16 bits"},
         {" LDA [,X+]", "indirect mode has only ,R++ and ,--R"},
         {" LDA [,-Y]", "indirect mode has only ,R++ and ,--R"},
