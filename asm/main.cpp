@@ -24,9 +24,11 @@ const char usage_text[] =
     "                             bin:  raw bytes from the lowest to the highest\n"
     "                                   address written, gaps filled with zeros\n"
     "                             os9:  the source's OS-9 modules, back to back\n"
-    "  -o, --output FILE          output file (default: the source's name with\n"
-    "                             .hex, .s19 or .bin, or without extension for os9)\n"
+    "  -o, --output FILE          output file, - for standard output (default: the\n"
+    "                             source's name with .hex, .s19 or .bin, or\n"
+    "                             without extension for os9)\n"
     "  -l, --listing FILE         also write a listing: address, bytes, source\n"
+    "                             (- for standard output)\n"
     "  -I, --include DIR          look for INCLUDE files in DIR too (after the\n"
     "                             folder of the file that includes them, before\n"
     "                             the folder of os9defs.inc)\n"
@@ -39,7 +41,9 @@ const char usage_text[] =
     "The start address of Intel HEX and S-record output is END's operand, else\n"
     "the address of the first byte. Errors are reported as\n"
     "file:line: error: message; after an error no file is written and the exit\n"
-    "status is 1.\n";
+    "status is 1. A regular file is replaced only by a complete new one (written\n"
+    "under a temporary name, then renamed); a symbolic link is followed; a device\n"
+    "or FIFO is written as it is.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "tavo-asm: error: %s\nTry 'tavo-asm --help'.\n", message.c_str());
@@ -90,6 +94,16 @@ bool add_define(AssemblerOptions& options, const std::string& definition, std::s
     return true;
 }
 
+// Whether writing `output` would overwrite the file `source`, by name or
+// through another name of the same regular file.
+bool replaces(const std::string& output, const std::string& source) {
+    if (output.empty() || output == "-") return false;
+    if (output == source) return true;
+    struct stat out, in;
+    return stat(output.c_str(), &out) == 0 && stat(source.c_str(), &in) == 0 &&
+           S_ISREG(in.st_mode) && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
 // The running program's file: /proc/self/exe where the host has it, else
 // argv[0] as a path or as a name found on PATH. Empty if none is found.
 std::string program_path(const char* argv0) {
@@ -127,7 +141,7 @@ std::string definitions_folder(const char* argv0) {
 }
 
 bool write_or_report(const std::string& path, std::string_view data) {
-    if (write_file_atomically(path, data)) return true;
+    if (write_output(path, data)) return true;
     std::fprintf(stderr, "tavo-asm: error: cannot write %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return false;
@@ -169,14 +183,18 @@ int main(int argc, char** argv) {
     if (argc - optind != 1) return usage_error("one source file expected");
     std::string source = argv[optind];
     if (output.empty()) output = default_output(source, format);
-    if (output == source) return usage_error("the output would replace the source; use -o");
+    if (replaces(output, source)) return usage_error("the output would replace the source; use -o");
+    if (replaces(listing, source)) return usage_error("the listing would replace the source");
+    if (replaces(depfile, source)) return usage_error("the depfile would replace the source");
     if (std::string folder = definitions_folder(argv[0]); !folder.empty())
         options.include_dirs.push_back(folder);
 
     Assembler assembler(options);
     Assembly assembly = assembler.assemble_file(source);
     Rendered rendered;
-    if (assembly.ok()) rendered = render(assembly, format, source, base_name(output));
+    // The S0 header names the file; on standard output, the file it would have been.
+    std::string header = base_name(output == "-" ? default_output(source, format) : output);
+    if (assembly.ok()) rendered = render(assembly, format, source, header);
     if (rendered.error) assembly.errors.push_back(*rendered.error);
     for (const Diagnostic& diagnostic : assembly.warnings)
         std::fprintf(stderr, "%s\n", diagnostic.text().c_str());

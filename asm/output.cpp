@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,19 +140,37 @@ std::string dependency_rule(const std::string& target, const std::vector<std::st
     return rule + "\n";
 }
 
+namespace {
+
+bool write_all(int fd, std::string_view data) {
+    for (size_t done = 0; done < data.size();) {
+        ssize_t written = write(fd, data.data() + done, data.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool write_in_place(const std::string& path, std::string_view data) {
+    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);
+    if (fd < 0) return false;
+    bool good = write_all(fd, data);
+    int saved_errno = errno;
+    if (close(fd) != 0 && good) return false;
+    errno = saved_errno;
+    return good;
+}
+
+} // namespace
+
 bool write_file_atomically(const std::string& path, std::string_view data) {
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
     mode_t mask = umask(0);
     umask(mask);
-    bool good = fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; good && done < data.size();) {
-        ssize_t written = write(fd, data.data() + done, data.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        good = written > 0;
-        if (good) done += static_cast<size_t>(written);
-    }
+    bool good = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, data);
     int saved_errno = errno;
     if (close(fd) != 0 && good) {
         good = false;
@@ -166,4 +185,43 @@ bool write_file_atomically(const std::string& path, std::string_view data) {
         errno = saved_errno;
     }
     return good;
+}
+
+std::string follow_links(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char buffer[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), buffer, sizeof buffer);
+        if (length < 0) return "";
+        if (static_cast<size_t>(length) == sizeof buffer) {
+            errno = ENAMETOOLONG;
+            return "";
+        }
+        std::string target(buffer, static_cast<size_t>(length));
+        size_t slash = current.rfind('/');
+        current = target[0] == '/' || slash == std::string::npos
+                      ? target
+                      : current.substr(0, slash + 1) + target;
+    }
+    errno = ELOOP;
+    return "";
+}
+
+bool write_output(const std::string& path, std::string_view data) {
+    if (path == "-") return write_all(STDOUT_FILENO, data);
+    std::string file = follow_links(path);
+    if (file.empty()) return false;
+    struct stat info;
+    if (lstat(file.c_str(), &info) != 0) {
+        if (errno != ENOENT) return false;
+        return write_file_atomically(file, data);
+    }
+    if (S_ISREG(info.st_mode)) return write_file_atomically(file, data);
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return write_in_place(file, data);
 }

@@ -7,9 +7,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -218,6 +220,163 @@ TEST_F(AsmProgram, AnErroneousSourceWritesNothing) {
                           "bad.asm:3: error: value 1000 does not fit in 8 bits\n");
     EXPECT_EQ(read("bad.hex"), "old contents\n");
     EXPECT_EQ(entries(), (std::vector<std::string>{"bad.asm", "bad.hex"}));
+}
+
+// What is left of a descriptor's input, read without waiting.
+std::string drain(int fd) {
+    std::string data;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+        data.append(buffer, static_cast<size_t>(count));
+    return data;
+}
+
+const char program_hex[] = ":03010000864139FC\n:00010001FE\n";
+
+TEST_F(AsmProgram, DashIsStandardOutput) {
+    write("prog.asm", program);
+    Outcome hex = run({"-o", "-", "prog.asm"});
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    EXPECT_EQ(hex.out, program_hex);
+    Outcome both = run({"-f", "srec", "-o", "-", "--listing=-", "prog.asm"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(both.out.starts_with("S00B000070726F672E733139")) << "header prog.s19: " << both.out;
+    size_t listing = both.out.find("S9030100FB\n");
+    ASSERT_NE(listing, std::string::npos) << both.out;
+    EXPECT_NE(both.out.find("0100  8641", listing), std::string::npos) << "then the listing";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"prog.asm"})) << "no file named -";
+
+    write("bad.asm", " FOO\n");
+    Outcome bad = run({"-o", "-", "bad.asm"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+}
+
+// A FIFO is written through, never replaced; an erroneous source leaves it
+// unopened (a reader would see a writer come and go).
+TEST_F(AsmProgram, FifoIsWrittenInPlace) {
+    write("prog.asm", program);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Outcome result = run({"-o", "pipe", "prog.asm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(drain(reader), program_hex);
+    close(reader);
+    struct stat info;
+    ASSERT_EQ(lstat(path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"pipe", "prog.asm"}));
+}
+
+// A terminal of the test's own stands for any character device: the bytes
+// arrive on it and its node stays what it was.
+TEST_F(AsmProgram, CharacterDeviceIsWrittenInPlace) {
+    write("prog.asm", program);
+    int master, slave;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw;
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(name, &before), 0);
+    Outcome result = run({"-o", name, "-l", name, "prog.asm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string received = drain(master);
+    EXPECT_TRUE(received.starts_with(program_hex)) << received;
+    EXPECT_NE(received.find("0100  8641"), std::string::npos) << received;
+    ASSERT_EQ(stat(name, &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    close(slave);
+    close(master);
+}
+
+// A link is followed: its target gets the new contents (atomically, being
+// a regular file) and the link stays a link; a dangling link's target is
+// created; a link to a FIFO writes into the FIFO.
+TEST_F(AsmProgram, SymbolicLinksAreFollowed) {
+    write("prog.asm", program);
+    mkdir(path("real").c_str(), 0755);
+    write("real/target.hex", "old\n");
+    ASSERT_EQ(symlink("real/target.hex", path("near").c_str()), 0);
+    ASSERT_EQ(symlink("near", path("far").c_str()), 0); // a chain of two
+    ASSERT_EQ(symlink((folder_ + "/real/new.hex").c_str(), path("dangling").c_str()), 0);
+
+    EXPECT_EQ(run({"-o", "far", "prog.asm"}).status, 0);
+    EXPECT_EQ(read("real/target.hex"), program_hex);
+    EXPECT_EQ(run({"-o", "dangling", "prog.asm"}).status, 0);
+    EXPECT_EQ(read("real/new.hex"), program_hex);
+    for (const char* link : {"near", "far", "dangling"}) {
+        struct stat info;
+        ASSERT_EQ(lstat(path(link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    }
+
+    ASSERT_EQ(mkfifo(path("real/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real/pipe", path("to-pipe").c_str()), 0);
+    int reader = open(path("real/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(run({"-o", "to-pipe", "prog.asm"}).status, 0);
+    EXPECT_EQ(drain(reader), program_hex);
+    close(reader);
+
+    write("bad.asm", " FOO\n");
+    EXPECT_EQ(run({"-o", "far", "bad.asm"}).status, 1);
+    EXPECT_EQ(read("real/target.hex"), program_hex) << "an erroneous source changes nothing";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"bad.asm", "dangling", "far", "near", "prog.asm",
+                                                   "real", "to-pipe"}));
+
+    ASSERT_EQ(symlink("loop", path("loop").c_str()), 0);
+    Outcome loop = run({"-o", "loop", "prog.asm"});
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_EQ(loop.err, "tavo-asm: error: cannot write loop: Too many levels of symbolic links\n");
+}
+
+TEST_F(AsmProgram, NeitherADirectoryNorTheSourceIsReplaced) {
+    write("prog.asm", program);
+    mkdir(path("out").c_str(), 0755);
+    Outcome folder = run({"-o", "out", "prog.asm"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "tavo-asm: error: cannot write out: Is a directory\n");
+    ASSERT_EQ(symlink("prog.asm", path("alias").c_str()), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-o", "./prog.asm", "prog.asm"}, "the output would replace the source; use -o"},
+        {{"-o", "alias", "prog.asm"}, "the output would replace the source; use -o"},
+        {{"-l", "alias", "prog.asm"}, "the listing would replace the source"},
+        {{"-M", "prog.asm", "prog.asm"}, "the depfile would replace the source"},
+    };
+    for (const Case& c : cases) {
+        Outcome result = run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  std::string("tavo-asm: error: ") + c.message + "\nTry 'tavo-asm --help'.\n");
+    }
+    EXPECT_EQ(read("prog.asm"), program);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"alias", "out", "prog.asm"}));
+}
+
+// A binary file as source: every message stays printable text.
+TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
+    std::string binary;
+    for (int i = 0; i < 512; i++)
+        binary += static_cast<char>((i * 37) & 0xFF);
+    write("blob.bin", binary);
+    Outcome result = run({"-o", "blob.hex", "blob.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(result.err.empty());
+    for (char c : result.err)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << result.err;
+    EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
+    EXPECT_FALSE(exists("blob.hex"));
 }
 
 TEST_F(AsmProgram, UnwritableOutputIsAnError) {
