@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
@@ -27,6 +28,47 @@ bool is_os9_device(const char* name) {
     return false;
 }
 
+bool is_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The OS-9 root that comes with os9run, found from the program's own folder:
+// the installed share folder, else the build tree's copy.
+bool bundled_root(std::string& root) {
+    char program[4096];
+    ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return false;
+    program[length] = 0;
+    std::string folder(program);
+    folder.erase(folder.rfind('/'));
+    for (const char* relative : {OS9_INSTALLED_ROOT, OS9_BUILD_ROOT}) {
+        if (is_directory(folder + "/" + relative)) {
+            root = folder + "/" + relative;
+            return true;
+        }
+    }
+    return false;
+}
+
+// OSNINEDIR as it is; else HOME/OS9 when it exists; else the root that comes
+// with os9run; else HOME/OS9 all the same, where no command will be found.
+bool find_root(std::string& root) {
+    const char* home = getenv("HOME");
+    if (const char* os9_dir = getenv("OSNINEDIR")) {
+        root = os9_dir;
+        return true;
+    }
+    if (home && is_directory(std::string(home) + "/OS9")) {
+        root = std::string(home) + "/OS9";
+        return true;
+    }
+    if (bundled_root(root)) return true;
+    if (!home) return false;
+    root = std::string(home) + "/OS9";
+    return true;
+}
+
 bool ends_name(uint8_t byte) {
     return byte <= 0x2D || byte == '<' || byte == '>' || byte == ';';
 }
@@ -35,12 +77,7 @@ bool ends_name(uint8_t byte) {
 
 void os9::init_devices() {
     std::string root;
-    if (const char* os9_dir = getenv("OSNINEDIR"))
-        root = os9_dir;
-    else if (const char* home = getenv("HOME"))
-        root = std::string(home) + "/OS9";
-    else
-        root_missing = true;
+    if (!find_root(root)) root_missing = true;
 
     ndevices = 0;
     devices[ndevices++] = new devterm("/term", "/dev/tty");

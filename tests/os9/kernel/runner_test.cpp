@@ -4,7 +4,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +31,7 @@ protected:
     temporary_directory root; // the OS-9 root, with CMDS
     temporary_directory work; // the host working directory of the run
     std::vector<std::string> environment;
+    std::string program = OS9RUN_BIN;
 
     void SetUp() override { environment = {"OSNINEDIR=" + root.path()}; }
 
@@ -46,7 +50,7 @@ protected:
             dup2(open(in.c_str(), O_RDONLY), 0);
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            std::vector<char*> argv{const_cast<char*>(OS9RUN_BIN)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : arguments)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -54,7 +58,7 @@ protected:
             for (const std::string& e : environment)
                 envp.push_back(const_cast<char*>(e.c_str()));
             envp.push_back(nullptr);
-            execve(OS9RUN_BIN, argv.data(), envp.data());
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(121);
         }
         return child;
@@ -73,6 +77,16 @@ protected:
 
     run_result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
         return finish(spawn(arguments, input));
+    }
+
+    // A copy of os9run at bin/os9run in the root folder, laid out like an
+    // installation, so the root that comes with the program is the test's.
+    void install_program() {
+        std::ifstream original(OS9RUN_BIN, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(original), {}};
+        root.write_file("bin/os9run", bytes);
+        program = root.path() + "/bin/os9run";
+        chmod(program.c_str(), 0755);
     }
 };
 
@@ -168,10 +182,27 @@ TEST_F(runner_test, AModuleFileTooLargeForMemoryIsNotRun) {
 }
 
 TEST_F(runner_test, WithoutARootTheRunnerRefusesToStart) {
+    install_program();
     environment = {};
     run_result result = run({"hello"});
     EXPECT_EQ(result.errors, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
     EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(runner_test, WithoutOsninedirOrHomeOs9TheInstalledRootServes) {
+    install_program();
+    root.write_file("share/tavo/os9/CMDS/hello",
+                    build_module(line_and_exit("hello", 1, "shared\r", 0)));
+    for (const std::vector<std::string>& variables :
+         {std::vector<std::string>{}, {"HOME=" + work.path()}}) {
+        environment = variables;
+        run_result result = run({"hello"});
+        EXPECT_EQ(result.output, "shared\r\n") << variables.size();
+        EXPECT_EQ(result.exit_status, 0);
+    }
+    root.write_file("home/OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
+    environment = {"HOME=" + root.path() + "/home"};
+    EXPECT_EQ(run({"hello"}).output, "home\r\n") << "HOME/OS9 comes first";
 }
 
 TEST_F(runner_test, WithoutOsninedirTheRootIsInHome) {

@@ -1,0 +1,49 @@
+* copy: copies a file byte for byte into a new file. The new file must
+* not exist yet: I$Create refuses an existing one.
+         INCLUDE os9defs.inc
+         MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
+inpath   RMB     1
+outpath  RMB     1
+buffer   RMB     2048
+         RMB     256             stack
+size     EQU     .
+name     FCS     /copy/
+         FCB     1
+start    LBSR    skipsp
+         BEQ     .use
+         LDA     #READ.
+         OS9     I$Open          X moves past the name
+         LBCS    exitb
+         STA     inpath,U
+         LBSR    skipsp
+         BEQ     .use
+         LDA     #WRITE.
+         LDB     #%00011011      read and write for the owner and others
+         OS9     I$Create
+         LBCS    exitb
+         STA     outpath,U
+.block   LDA     inpath,U
+         LEAX    buffer,U
+         LDY     #2048
+         OS9     I$Read
+         BCS     .end
+         LDA     outpath,U
+         OS9     I$Write
+         BCC     .block
+         LBRA    exitb
+.end     CMPB    #E$EOF
+         LBNE    exitb
+         LDA     outpath,U
+         OS9     I$Close
+         LBCS    exitb
+         LDA     inpath,U
+         OS9     I$Close
+         LBCS    exitb
+         LBRA    exit0
+.use     LEAX    use,PCR
+         LBRA    usage
+use      FCC     "Use: copy <from> <to>"
+         FCB     CR,0
+         INCLUDE cmds.inc
+         EMOD
+eom      EQU     *

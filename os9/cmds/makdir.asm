@@ -1,0 +1,22 @@
+* makdir: makes the directories named.
+         INCLUDE os9defs.inc
+         MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
+         RMB     128             stack
+size     EQU     .
+name     FCS     /makdir/
+         FCB     1
+start    LBSR    skipsp
+         BNE     .dir
+         LEAX    use,PCR
+         LBRA    usage
+.dir     LDB     #%00111111      every right for everybody
+         OS9     I$MakDir        X moves past the name
+         LBCS    exitb
+         LBSR    skipsp
+         BNE     .dir
+         LBRA    exit0
+use      FCC     "Use: makdir <path> [<path> ...]"
+         FCB     CR,0
+         INCLUDE cmds.inc
+         EMOD
+eom      EQU     *

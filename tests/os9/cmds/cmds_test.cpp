@@ -1,0 +1,284 @@
+// The commands of the OS-9 root that comes with os9run, each run through the
+// real os9run on a temporary root as a user runs it: outputs byte for byte,
+// exit statuses, and the files afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "os9/kernel/crc24.h"
+#include "tests/os9/modules/module_run.h"
+
+namespace {
+
+// The command module files the build made.
+std::vector<std::string> command_names() {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(MODULES_DIR)) {
+        while (dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+std::string module_bytes(const std::string& name) {
+    std::ifstream stream(std::string(MODULES_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string exit_line(int code) {
+    return "Exit code " + std::to_string(code) + "\n";
+}
+
+// A root with every command in CMDS.
+class commands : public ::testing::Test {
+protected:
+    os9_session session;
+
+    void SetUp() override {
+        for (const std::string& name : command_names())
+            session.install(name);
+    }
+    os9_result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        return session.run(arguments, input);
+    }
+};
+
+TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
+    std::vector<std::string> names = command_names();
+    for (const char* expected : {"echo", "list", "copy", "del", "makdir", "date", "tee", "merge",
+                                 "display", "sleep", "help"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const std::string& name : names) {
+        std::string bytes = module_bytes(name);
+        auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes.at(at)); };
+        ASSERT_GE(bytes.size(), 16u) << name;
+        EXPECT_EQ(byte(0), 0x87) << name;
+        EXPECT_EQ(byte(1), 0xCD) << name;
+        EXPECT_EQ(size_t(byte(2) << 8 | byte(3)), bytes.size()) << name << ": one module per file";
+        uint8_t parity = 0;
+        for (size_t i = 0; i < 9; i++)
+            parity ^= byte(i);
+        EXPECT_EQ(parity, 0xFF) << name << ": header parity";
+        uint32_t crc = ~crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(bytes.data()),
+                              bytes.size() - 3) & 0xFFFFFF;
+        EXPECT_EQ(crc, uint32_t(byte(bytes.size() - 3)) << 16 | byte(bytes.size() - 2) << 8 |
+                           byte(bytes.size() - 1))
+            << name << ": CRC";
+        EXPECT_EQ(byte(6), 0x11) << name << ": a 6809 program";
+        EXPECT_EQ(byte(7) & 0x80, 0x80) << name << ": re-entrant";
+        std::string module_name;
+        for (size_t at = byte(4) << 8 | byte(5); at < bytes.size(); at++) {
+            module_name += static_cast<char>(byte(at) & 0x7F);
+            if (byte(at) & 0x80) break;
+        }
+        EXPECT_EQ(module_name, name);
+    }
+}
+
+// os9run from the build tree, with neither OSNINEDIR nor HOME, runs the
+// build tree's root.
+TEST(CommandRoot, Os9runFindsTheBuildTreesRootOfItsOwn) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        char program[] = OS9RUN_BIN, command[] = "echo", text[] = "found";
+        char* argv[] = {program, command, text, nullptr};
+        char* envp[] = {nullptr};
+        execve(OS9RUN_BIN, argv, envp);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(got, "found\r\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(commands, EchoWritesItsParametersAsOneLine) {
+    struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"echo", "hello", "world"}, "hello world\r\n"},
+        {{"echo"}, "\r\n"},
+        {{"echo", " two  spaces", "-x"}, " two  spaces -x\r\n"},
+    };
+    for (const auto& c : cases) {
+        os9_result result = run(c.arguments);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+TEST_F(commands, ListWritesEachFileInTurnLineByLine) {
+    session.work.write("lf.txt", "a\nb\n");
+    session.work.write("cr.txt", "one\rtwo\r");
+    session.work.write("long.txt", std::string(700, 'x') + "\rend");
+    os9_result result = run({"list", "lf.txt", "cr.txt", "long.txt"});
+    EXPECT_EQ(result.out, "a\nb\none\r\ntwo\r\n" + std::string(700, 'x') + "\r\nend");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+
+    result = run({"list", "cr.txt", "missing.txt", "lf.txt"});
+    EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "stops at the file that cannot be opened";
+    EXPECT_EQ(result.err, exit_line(216));
+    EXPECT_EQ(result.exit_status, 216);
+}
+
+TEST_F(commands, CopyMakesAByteForByteCopyInANewFileOnly) {
+    std::string data;
+    for (int i = 0; i < 5000; i++)
+        data += static_cast<char>(i * 7);
+    session.work.write("data", data);
+    os9_result result = run({"copy", "data", "copied"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(session.work.read("copied"), data);
+
+    session.work.write("old", "kept");
+    result = run({"copy", "data", "old"});
+    EXPECT_EQ(result.exit_status, 218) << "I$Create refuses an existing file";
+    EXPECT_EQ(session.work.read("old"), "kept");
+
+    result = run({"copy", "missing", "new"});
+    EXPECT_EQ(result.exit_status, 216);
+    EXPECT_FALSE(session.work.exists("new"));
+}
+
+TEST_F(commands, MergeWritesTheFilesOneAfterTheOtherUnconverted) {
+    std::string first, second = "\r\n\0\xff tail";
+    for (int i = 0; i < 3000; i++)
+        first += static_cast<char>(i);
+    session.work.write("first", first);
+    session.work.write("second", second);
+    os9_result result = run({"merge", "first", "second", "first"});
+    EXPECT_EQ(result.out, first + second + first);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+
+    result = run({"merge", "second", "missing"});
+    EXPECT_EQ(result.out, second);
+    EXPECT_EQ(result.exit_status, 216);
+}
+
+TEST_F(commands, DelDeletesEachFileNamedFromTheDataOrExecutionDirectory) {
+    session.work.write("a", "1");
+    session.work.write("b", "2");
+    session.work.write("c", "3");
+    os9_result result = run({"del", "a", "b"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_FALSE(session.work.exists("a"));
+    EXPECT_FALSE(session.work.exists("b"));
+    EXPECT_TRUE(session.work.exists("c"));
+
+    result = run({"del", "missing", "c"});
+    EXPECT_EQ(result.exit_status, 216);
+    EXPECT_TRUE(session.work.exists("c")) << "stops at the first failure";
+
+    session.root.write("CMDS/tool", "module");
+    session.work.write("tool", "data");
+    result = run({"del", "-x", "tool"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_FALSE(session.root.exists("CMDS/tool"));
+    EXPECT_TRUE(session.work.exists("tool"));
+}
+
+TEST_F(commands, MakdirMakesEachDirectoryNamed) {
+    os9_result result = run({"makdir", "one", "two"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(is_directory(session.work.file("one")));
+    EXPECT_TRUE(is_directory(session.work.file("two")));
+    result = run({"makdir", "one"});
+    EXPECT_EQ(result.exit_status, 218);
+}
+
+TEST_F(commands, DisplayWritesTheBytesGivenInHexadecimal) {
+    os9_result result = run({"display", "48", "69", "0D", "0a", "0", "fF"});
+    EXPECT_EQ(result.out, std::string("Hi\r\n\0\xff", 6)) << "written unconverted";
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+}
+
+TEST_F(commands, TeeCopiesItsInputToTheOutputAndIntoEachNewFile) {
+    os9_result result = run({"tee", "one", "two"}, "x\ny\n");
+    EXPECT_EQ(result.out, "x\r\ny\r\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(session.work.read("one"), "x\ry\r");
+    EXPECT_EQ(session.work.read("two"), "x\ry\r");
+
+    result = run({"tee"}, "only out\n");
+    EXPECT_EQ(result.out, "only out\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+
+    result = run({"tee", "one"}, "z\n");
+    EXPECT_EQ(result.exit_status, 218);
+    EXPECT_EQ(result.out, "") << "nothing is read before every file is made";
+    EXPECT_EQ(session.work.read("one"), "x\ry\r");
+}
+
+TEST_F(commands, SleepWaitsAtLeastTheTicksGiven) {
+    auto start = std::chrono::steady_clock::now();
+    os9_result result = run({"sleep", "150"});
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_GE(waited, std::chrono::milliseconds(900)) << "150 ticks are at least one second";
+}
+
+TEST_F(commands, HelpListsEveryCommand) {
+    os9_result result = run({"help"});
+    EXPECT_EQ(result.exit_status, 0);
+    for (const std::string& name : command_names())
+        EXPECT_NE(result.out.find("\r\n  " + name + " "), std::string::npos) << name;
+}
+
+// A command given too little or what it cannot take says how it is used, on
+// the standard error, and does nothing else.
+TEST_F(commands, WrongParametersGiveTheUsageLine) {
+    struct {
+        std::vector<std::string> arguments;
+        std::string usage;
+    } cases[] = {
+        {{"list"}, "Use: list <path> [<path> ...]\r\n"},
+        {{"merge"}, "Use: merge <path> [<path> ...]\r\n"},
+        {{"copy", "data"}, "Use: copy <from> <to>\r\n"},
+        {{"del"}, "Use: del [-x] <path> [<path> ...]\r\n"},
+        {{"del", "-q", "data"}, "Use: del [-x] <path> [<path> ...]\r\n"},
+        {{"makdir"}, "Use: makdir <path> [<path> ...]\r\n"},
+        {{"date", "-q"}, "Use: date [-t]\r\n"},
+        {{"display"}, "Use: display <hex> [<hex> ...]"},
+        {{"display", "4G"}, "Use: display <hex> [<hex> ...]"},
+        {{"display", "100"}, "Use: display <hex> [<hex> ...]"},
+        {{"sleep"}, "Use: sleep <ticks>\r\n"},
+        {{"sleep", "x"}, "Use: sleep <ticks>\r\n"},
+        {{"sleep", "70000"}, "Use: sleep <ticks>\r\n"},
+        {{"sleep", "10", "20"}, "Use: sleep <ticks>\r\n"},
+    };
+    session.work.write("data", "kept");
+    for (const auto& c : cases) {
+        os9_result result = run(c.arguments);
+        EXPECT_EQ(result.err.substr(0, c.usage.size()), c.usage) << c.arguments[0];
+        EXPECT_EQ(result.out, "") << c.arguments[0];
+        EXPECT_EQ(result.exit_status, 0) << c.arguments[0];
+    }
+    EXPECT_EQ(session.work.read("data"), "kept");
+}
+
+} // namespace
