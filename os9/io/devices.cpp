@@ -73,6 +73,26 @@ bool ends_name(uint8_t byte) {
     return byte <= 0x2D || byte == '<' || byte == '>' || byte == ';';
 }
 
+// A component of three or more dots goes up one directory for each dot
+// beyond the first: ".../x" is "../../x".
+std::string expand_dots(const std::string& name) {
+    std::string expanded;
+    size_t start = 0;
+    for (;;) {
+        size_t end = name.find('/', start);
+        std::string component = name.substr(start, end == std::string::npos ? end : end - start);
+        if (component.size() >= 3 && component.find_first_not_of('.') == std::string::npos) {
+            for (size_t up = 1; up < component.size(); up++)
+                expanded += up == 1 ? ".." : "/..";
+        } else {
+            expanded += component;
+        }
+        if (end == std::string::npos) return expanded;
+        expanded += '/';
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 void os9::init_devices() {
@@ -132,11 +152,14 @@ uint16_t os9::make_path(const uint8_t* source, char* result, int use_exec_dir) {
             store(*dir);
         store('/');
     }
+    std::string name;
     while (more(at) && !ends_name(*at)) {
-        store(static_cast<char>(*at & 0x7F));
+        name += static_cast<char>(*at & 0x7F);
         if (*at & 0x80) break;
         at++;
     }
+    for (char ch : expand_dots(name))
+        store(ch);
     result[fits ? length : 0] = 0;
 
     while (more(at) && *at == ' ')

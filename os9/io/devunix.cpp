@@ -4,10 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <string>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
+#include "os9/io/dirlist.h"
+#include "os9/io/fddir.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -16,10 +22,7 @@ namespace {
 // ones are refused rather than cut into a different path.
 constexpr size_t host_path_size = 1024;
 
-bool join_path(char* result, const char* first, const char* separator, const char* second) {
-    int length = snprintf(result, host_path_size, "%s%s%s", first, separator, second);
-    return length >= 0 && static_cast<size_t>(length) < host_path_size;
-}
+constexpr int directory_bit = 0x80;
 
 enum class lookup {
     found,        // every component exists
@@ -83,18 +86,6 @@ mode_t host_mode(int attributes) {
     return mode;
 }
 
-uint8_t os9_attributes(const struct stat& info) {
-    uint8_t attributes = 0;
-    if (info.st_mode & 0400) attributes |= 0x01;
-    if (info.st_mode & 0200) attributes |= 0x02;
-    if (info.st_mode & 0100) attributes |= 0x04;
-    if (info.st_mode & (040 | 04)) attributes |= 0x08;
-    if (info.st_mode & (020 | 02)) attributes |= 0x10;
-    if (info.st_mode & (010 | 01)) attributes |= 0x20;
-    if (S_ISDIR(info.st_mode)) attributes |= 0x80;
-    return attributes;
-}
-
 void set_long(os9& machine, uint32_t value) {
     machine.x = static_cast<uint16_t>(value >> 16);
     machine.u = static_cast<uint16_t>(value);
@@ -105,6 +96,8 @@ void set_long(os9& machine, uint32_t value) {
 devunix::devunix(const char* name, const char* host_path)
     : devdrvr(name), host_path(new char[strlen(host_path) + 1]) {
     strcpy(this->host_path, host_path);
+    // Before any fork: every process of the run shares the marks.
+    prepare_directory_marks();
 }
 
 devunix::~devunix() {
@@ -116,38 +109,100 @@ fdes* devunix::refuse(int code) {
     return nullptr;
 }
 
+bool devunix::locate(const char* name, host_node& node) const {
+    std::string path = host_path;
+    // A name glued to the device's name (/ddx/f) keeps its first component
+    // as part of the top directory.
+    const char* at = name;
+    if (*at != '/') {
+        const char* end = strchrnul(at, '/');
+        path.append(at, end);
+        at = end;
+    }
+    size_t top_length = path.size();
+    while (*at == '/') {
+        const char* start = at + 1;
+        const char* end = strchrnul(start, '/');
+        std::string_view component(start, static_cast<size_t>(end - start));
+        if (component == "..") {
+            if (path.size() > top_length) path.erase(path.rfind('/'));
+        } else if (component != ".") {
+            path += '/';
+            path += component;
+        }
+        at = end;
+    }
+    if (path.size() >= host_path_size) return false;
+    node = host_node(path, top_length);
+    return true;
+}
+
 fdes* devunix::open(const char* name, int mode, int create) {
-    char path[host_path_size];
-    if (!join_path(path, host_path, "", name)) return refuse(215);
+    host_node node;
+    if (!locate(name, node)) return refuse(215);
+    char* path = node.path.data();
     lookup found = resolve_case(path);
     if (found == lookup::dir_missing || (found == lookup::last_missing && !create))
         return refuse(216);
     if (found == lookup::found && create) return refuse(218);
+    struct stat info;
+    bool directory = found == lookup::found && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    // The directory bit must match what the name is, as on an OS-9 disk.
+    if (directory != ((mode & directory_bit) != 0))
+        return refuse(found == lookup::found ? 214 : 203);
+    if (directory) return open_directory(node, mode);
     FILE* stream = fopen(path, stdio_mode(mode, create));
     if (!stream) return refuse(errno == EEXIST ? 218 : 216);
-    return new fdunix(this, stream);
+    // Opening for writing dates the file, written to or not (touch relies on it).
+    if ((mode & 2) && !create) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        futimens(fileno(stream), times);
+    }
+    return new fdunix(this, stream, node);
+}
+
+fdes* devunix::open_directory(host_node node, int mode) {
+    std::vector<dir_entry> entries;
+    if (!list_directory(node, entries)) return refuse(214);
+    return new fddir(this, std::move(node), directory_bytes(entries), mode);
 }
 
 int devunix::makdir(const char* name, int attributes) {
-    char path[host_path_size];
-    if (!join_path(path, host_path, "/", name)) return error = 215;
-    if (mkdir(path, host_mode(attributes)) != 0) return error = 218;
+    host_node node;
+    if (!locate(name, node)) return error = 215;
+    if (resolve_case(node.path.data()) != lookup::last_missing) return error = 218;
+    if (mkdir(node.path.c_str(), host_mode(attributes)) != 0) return error = 218;
     return 0;
 }
 
 // The new data directory must exist (in any letter case) and be a directory.
 int devunix::chgdir(const char* name) {
-    char path[host_path_size];
-    if (!join_path(path, host_path, "", name)) return error = 215;
+    host_node node;
+    if (!locate(name, node)) return error = 215;
     struct stat info;
-    if (resolve_case(path) != lookup::found || stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
+    if (resolve_case(node.path.data()) != lookup::found || stat(node.path.c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode))
         return error = 216;
     return 0;
 }
 
+// A directory goes only when a program has cleared its "d" attribute in this
+// run and it is empty, as on an OS-9 disk.
 int devunix::delete_file(const char* name) {
-    char path[host_path_size];
-    if (!join_path(path, host_path, "/", name)) return error = 215;
+    host_node node;
+    if (!locate(name, node)) return error = 215;
+    // Where the host does not let the name be matched in any letter case
+    // (a directory it may search but not list), the name goes as it is.
+    std::string given = node.path;
+    if (resolve_case(node.path.data()) != lookup::found) node.path = given;
+    const char* path = node.path.c_str();
+    struct stat info;
+    if (lstat(path, &info) != 0) return error = errno == EACCES ? 214 : 216;
+    if (S_ISDIR(info.st_mode)) {
+        if (node.at_top() || !directory_cleared(info) || rmdir(path) != 0) return error = 214;
+        mark_directory_cleared(info, false);
+        return 0;
+    }
     if (unlink(path) == 0) return 0;
     return error = (errno == EACCES || errno == EPERM) ? 214 : 216;
 }
@@ -167,6 +222,17 @@ int fdunix::put_bytes(const uint8_t* buffer, int count, bool to_cr) {
     return written;
 }
 
+fdunix::fdunix(devdrvr* device, FILE* stream, host_node node)
+    : fdstream(device, stream), node(std::move(node)) {}
+
+int fdunix::close() {
+    if (refs == 1) {
+        fflush(stream);
+        node.apply_date_set(fileno(stream));
+    }
+    return fdstream::close();
+}
+
 int fdunix::write(const uint8_t* buffer, int count) {
     return put_bytes(buffer, count, false);
 }
@@ -178,19 +244,7 @@ int fdunix::writln(const uint8_t* buffer, int count) {
 void fdunix::getstt(os9& machine) {
     struct stat info;
     switch (machine.b) {
-    case 0: { // SS.Opt
-        uint8_t area[32] = {};
-        area[0] = 1; // random-access file device
-        area[3] = 0x80;
-        if (fstat(fileno(stream), &info) == 0) {
-            area[16] = os9_attributes(info);
-            area[17] = static_cast<uint8_t>(info.st_ino >> 16);
-            area[18] = static_cast<uint8_t>(info.st_ino >> 8);
-            area[19] = static_cast<uint8_t>(info.st_ino);
-        }
-        write_option_area(machine, area);
-        break;
-    }
+    case 0: node.option_area(machine, fileno(stream)); break; // SS.Opt
     case 2: // SS.Size
         if (fstat(fileno(stream), &info) != 0)
             machine.set_error(208);
@@ -206,13 +260,9 @@ void fdunix::getstt(os9& machine) {
         else
             machine.b = 0;
         break;
-    case 14: { // SS.DevNm: at most 31 characters, so the zero always fits in 32 bytes
-        const char* name = device->dev_name;
-        size_t length = strnlen(name, 31);
-        for (size_t i = 0; i <= length; i++)
-            machine.write(static_cast<uint16_t>(machine.x + i), i < length ? name[i] : 0);
-        break;
-    }
+    case 14: write_device_name(machine, device->dev_name); break; // SS.DevNm
+    case 15: node.read_fd(machine, fileno(stream)); break;        // SS.FD
+    case 0x20: node.read_fd_info(machine, fileno(stream)); break; // SS.FDInf
     default: machine.set_error(208);
     }
 }
@@ -226,9 +276,8 @@ void fdunix::setstt(os9& machine) {
         if (ftruncate(fileno(stream), length) != 0) machine.set_error(245);
         break;
     }
-    case 15: // SS.FD
-    case 28: // SS.Attr
-        break;
+    case 15: node.write_fd(machine, fileno(stream)); break; // SS.FD
+    case 28: break;                                         // SS.Attr
     default: machine.set_error(208);
     }
 }

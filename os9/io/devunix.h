@@ -7,6 +7,7 @@
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdstream.h"
+#include "os9/io/hostnode.h"
 
 class devunix : public devdrvr {
 public:
@@ -22,18 +23,26 @@ public:
 
 private:
     fdes* refuse(int code);
+    // The host path of a driver-relative name, "." and ".." taken as OS-9
+    // takes them: ".." at the device's top directory stays there. False
+    // when the path does not fit.
+    bool locate(const char* name, host_node& node) const;
+    fdes* open_directory(host_node node, int mode);
 };
 
 class fdunix : public fdstream {
 public:
-    using fdstream::fdstream;
+    fdunix(devdrvr* device, FILE* stream, host_node node);
 
+    int close() override;
     void getstt(os9& machine) override;
     void setstt(os9& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
 
 private:
+    host_node node;
+
     // write and writln: to_cr stops after the first CR.
     int put_bytes(const uint8_t* buffer, int count, bool to_cr);
 };

@@ -29,6 +29,7 @@ constexpr std::array<service, last_code + 1> services = [] {
     table[0x0D] = [](os9&) {}; // F$SPrior: one process, no priorities
     table[0x0F] = [](os9& m) { m.f_perr(); };
     table[0x10] = [](os9& m) { m.f_prsnam(); };
+    table[0x11] = [](os9& m) { m.f_cmpnam(); };
     table[0x13] = [](os9& m) { m.f_allbit(); };
     table[0x14] = [](os9& m) { m.f_delbit(); };
     table[0x15] = [](os9& m) { m.f_time(); };

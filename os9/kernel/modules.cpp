@@ -161,6 +161,20 @@ void os9::f_prsnam() {
     }
 }
 
+// X = a name of B characters, Y = a name that ends with a bit-7
+// character; carry clear when they are the same name in any letter case.
+// Only the carry tells: the other registers stay as they were.
+void os9::f_cmpnam() {
+    bool same = b != 0;
+    for (int i = 0; same && i < b; i++) {
+        uint8_t first = read(static_cast<uint16_t>(x + i));
+        uint8_t second = read(static_cast<uint16_t>(y + i));
+        bool second_ends = second & 0x80;
+        same = lower_case(first & 0x7F) == lower_case(second & 0x7F) && second_ends == (i == b - 1);
+    }
+    if (!same) cc |= C;
+}
+
 // The data range stops at the end of the image.
 void os9::f_crc() {
     uint32_t accumulator = read(u) << 16 | read(static_cast<uint16_t>(u + 1)) << 8 |

@@ -53,6 +53,7 @@ public:
     void f_link();
     void f_load();
     void f_prsnam();
+    void f_cmpnam();
     void f_crc();
 
     // process.cpp

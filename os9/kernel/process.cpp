@@ -146,12 +146,13 @@ void os9::f_delbit() {
         memory[x + i / 8] &= static_cast<uint8_t>(~(0x80 >> (i % 8)));
 }
 
+// The year counts from 1900 as OS-9 defines it (2026 is 126).
 void os9::f_time() {
     time_t now = time(nullptr);
     const tm* local = localtime(&now);
     if (!local) return;
     const uint8_t packet[6] = {
-        static_cast<uint8_t>((local->tm_year % 256) % 100),
+        static_cast<uint8_t>(local->tm_year),
         static_cast<uint8_t>(local->tm_mon + 1),
         static_cast<uint8_t>(local->tm_mday),
         static_cast<uint8_t>(local->tm_hour),

@@ -132,35 +132,44 @@ TEST_F(IoHostFile, RefusedBytesAreReportedByWriteAndWritln) {
     EXPECT_EQ(read_host_file(work + "/ro"), "keep");
 }
 
-TEST_F(IoHostFile, OptionAreaDescribesARandomAccessFile) {
+TEST_F(IoHostFile, OptionAreaDescribesTheFileAndWhereItsEntryLies) {
+    chmod(work.c_str(), 0755);
+    write_host_file(work + "/b", "x");
     write_host_file(work + "/opt", "x");
     chmod((work + "/opt").c_str(), 0640);
-    struct stat info;
-    stat((work + "/opt").c_str(), &info);
     int path = open_ok("opt", 1);
     put_bytes(buffer_area, std::string(40, '\xff'));
     m->x = buffer_area;
     EXPECT_EQ(getstt(path, 0), 0);
     std::string area = bytes_at(buffer_area, 32);
+    EXPECT_EQ(bytes_at(buffer_area + 32, 8), std::string(8, '\xff'));
+
+    // The directory that holds the file lists it at PD.DCP, with the
+    // file's PD.FD; the directory's own "." entry has PD.DFD.
+    int dir = open_ok(".", 0x81);
+    EXPECT_EQ(read(dir, 200), 0);
+    std::string entries = got();
+    ASSERT_EQ(entries.size(), 4u * 32);
     std::string expected(32, '\0');
     expected[0] = 1;
     expected[3] = '\x80';
-    expected[16] = 0x01 | 0x02 | 0x08; // owner read and write, public read
-    expected[17] = static_cast<char>(info.st_ino >> 16);
-    expected[18] = static_cast<char>(info.st_ino >> 8);
-    expected[19] = static_cast<char>(info.st_ino);
+    expected[19] = 0x01 | 0x02 | 0x08; // owner read and write, public read
+    expected.replace(20, 3, entries.substr(3 * 32 + 29, 3));
+    expected.replace(23, 3, entries.substr(32 + 29, 3));
+    expected.replace(26, 4, std::string("\0\0\0\x60", 4)); // the fourth entry
     EXPECT_EQ(area, expected);
-    EXPECT_EQ(bytes_at(buffer_area + 32, 8), std::string(8, '\xff'));
+    EXPECT_EQ(entries.substr(3 * 32, 4), "op\xf4" + std::string(1, '\0'));
 
-    int dir = open_ok(".", 1);
     m->x = buffer_area;
     EXPECT_EQ(getstt(dir, 0), 0);
-    EXPECT_EQ(m->memory[buffer_area + 16] & 0x80, 0x80) << "directory bit";
+    EXPECT_EQ(m->memory[buffer_area + 19], 0x80 | 0x07 | 0x08 | 0x20) << "directory, 0755";
+    EXPECT_EQ(bytes_at(buffer_area + 20, 3), entries.substr(32 + 29, 3)) << "its own \".\"";
+    EXPECT_EQ(bytes_at(buffer_area + 23, 3), entries.substr(29, 3)) << "its \"..\"";
 
     m->x = 0xFFF8; // the area wraps to the start of the image
     EXPECT_EQ(getstt(path, 0), 0);
     EXPECT_EQ(m->memory[0xFFF8], 1);
-    EXPECT_EQ(m->memory[0x0008], expected[16]);
+    EXPECT_EQ(m->memory[0x000B], expected[19]);
 }
 
 TEST_F(IoHostFile, ReportsSizePositionEndOfFileAndDeviceName) {

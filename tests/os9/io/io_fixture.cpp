@@ -15,6 +15,7 @@
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
+#include "os9/io/hostnode.h"
 
 temp_dir::temp_dir() {
     char pattern[] = "/tmp/os9io.XXXXXX";
@@ -91,6 +92,8 @@ void io_test::SetUp() {
     mkdir((root + "/CMDS").c_str(), 0755);
     setenv("OSNINEDIR", root.c_str(), 1);
     ASSERT_EQ(chdir(work.c_str()), 0);
+    // A directory of an earlier test may have had this one's inode.
+    forget_directory_marks();
     m = new os9();
 }
 

@@ -185,7 +185,7 @@ TEST_F(IoNames, DeleteReportsWhyAFileStays) {
     EXPECT_FALSE(host_exists(work + "/gone"));
     EXPECT_EQ(delete_name("gone"), 216);
     mkdir((work + "/adir").c_str(), 0755);
-    EXPECT_EQ(delete_name("adir"), 216);
+    EXPECT_EQ(delete_name("adir"), 214) << "a directory keeps its d attribute";
     EXPECT_EQ(delete_name("/term/x"), 203);
     EXPECT_EQ(delete_name("/pipe/x"), 203);
 

@@ -52,7 +52,7 @@ TEST_F(dispatch_test, SetErrorSetsCarryAndBExceptForZero) {
 os9* exiting_machine = nullptr;
 
 TEST_F(dispatch_test, UnrecognisedCodesEndTheProgramWithStatusZero) {
-    for (int code : {0x08, 0x0B, 0x0E, 0x11, 0x12, 0x18, 0x7F, 0x80, 0x81, 0x91, 0xFF}) {
+    for (int code : {0x08, 0x0B, 0x0E, 0x12, 0x18, 0x7F, 0x80, 0x81, 0x91, 0xFF}) {
         child_result result = run_in_child(root.path(), [&] {
             exiting_machine = machine;
             atexit([] { fprintf(stderr, "pc=%04x", exiting_machine->pc); });

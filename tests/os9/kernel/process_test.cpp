@@ -74,7 +74,7 @@ TEST_F(process_test, TimeWritesTheLocalTime) {
         EXPECT_EQ(
             bytes_at(0x2000, 6),
             (std::vector<uint8_t>{
-                static_cast<uint8_t>(local.tm_year % 100), static_cast<uint8_t>(local.tm_mon + 1),
+                static_cast<uint8_t>(local.tm_year), static_cast<uint8_t>(local.tm_mon + 1),
                 static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_hour),
                 static_cast<uint8_t>(local.tm_min), static_cast<uint8_t>(local.tm_sec)}));
         EXPECT_EQ(machine->x, 0x2000);
