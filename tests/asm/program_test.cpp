@@ -71,21 +71,27 @@ protected:
 
     // Runs tavo-asm in the temporary folder with stdin on /dev/null.
     Outcome run(std::vector<std::string> arguments) const {
+        return run_program(TAVO_ASM, std::move(arguments), "/dev/null");
+    }
+
+    // Runs a program in the temporary folder with stdin read from a file.
+    Outcome run_program(const char* program, std::vector<std::string> arguments,
+                        const std::string& input) const {
         std::string out_path = path(".stdout"), err_path = path(".stderr");
         pid_t child = fork();
         if (child == 0) {
             if (chdir(folder_.c_str()) != 0) _exit(127);
-            int in = open("/dev/null", O_RDONLY);
+            int in = open(input.c_str(), O_RDONLY);
             int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
-            std::vector<char*> argv = {const_cast<char*>(TAVO_ASM)};
+            std::vector<char*> argv = {const_cast<char*>(program)};
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            execv(TAVO_ASM, argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
         Outcome result;
@@ -377,6 +383,64 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << result.err;
     EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
     EXPECT_FALSE(exists("blob.hex"));
+}
+
+// The monitor of the assembler's tests, assembled by the program and run
+// on the board: each command's answer shows that the table offsets, the
+// '<' variables and the far help text came out right.
+TEST_F(AsmProgram, MonitorRunsOnTheBoard) {
+    Outcome assembled = run({"-o", "monitor.hex", MONITOR_SOURCE});
+    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    EXPECT_EQ(assembled.err, "");
+    write("input", "h\n"
+                   "S 0300 86\nS 0301 41\nS 0302 BD\nS 0303 E0\nS 0304 03\nS 0305 39\n"
+                   "M 0300\n"
+                   "G 0300\n"
+                   "X 0300 6\n"
+                   "R\n"
+                   "\n"
+                   "Z\n"
+                   "M\n"
+                   "S 0400 FF\bE\n" // the backspace takes the last F back: FE
+                   "m 3FE\n"
+                   "Q\n"
+                   "M 0300\n");
+    Outcome board = run_program(TAVO, {"monitor.hex"}, path("input"));
+    EXPECT_EQ(board.status, 0);
+    const std::string zeros = " 00 00 00 00 00 00 00 00 00 00";
+    EXPECT_EQ(board.out, "TAVMON 1.0\r\n"
+                         "> H\r\n"
+                         "M AAAA       SHOW 16 BYTES\r\n"
+                         "S AAAA BB    STORE\r\n"
+                         "G AAAA       CALL\r\n"
+                         "X AAAA NNNN  SUM\r\n"
+                         "R W H Q\r\n"
+                         "> S 0300 86\r\n> S 0301 41\r\n> S 0302 BD\r\n"
+                         "> S 0303 E0\r\n> S 0304 03\r\n> S 0305 39\r\n"
+                         "> M 0300\r\n"
+                         "0300: 86 41 BD E0 03 39" + zeros + "\r\n"
+                         "> G 0300\r\n"
+                         "A" // LDA #'A, JSR $E003 (PUTCH), RTS
+                         "> X 0300 6\r\n"
+                         "02A0\r\n" // $86+$41+$BD+$E0+$03+$39
+                         "> R\r\n"
+                         "PC=E19B S=7EFE DP=7F\r\n" // after SWI in CMDREG; BSR DISPAT's return
+                         "> \r\n"
+                         "> Z\r\n?\r\n"
+                         "> M\r\n?\r\n"
+                         "> S 0400 FF\b \bE\r\n"
+                         "> M 3FE\r\n"
+                         "03FE: 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                         "> Q\r\n"
+                         "BYE\r\n");
+    EXPECT_NE(board.err.find("invalid transfer register : pc = [e1a8]"), std::string::npos)
+        << board.err;
+
+    // At the end of the input the monitor stops as for Q.
+    write("empty", "");
+    Outcome ended = run_program(TAVO, {"monitor.hex"}, path("empty"));
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.out, "TAVMON 1.0\r\n> BYE\r\n");
 }
 
 TEST_F(AsmProgram, UnwritableOutputIsAnError) {
