@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "frame/tavo.h"
+#include "frame/loaders.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(file);
 
     static FlatMachine machine;
-    machine.load_intelhex(path);
-    machine.load_srec(path);
+    load_image(machine, path, image_format::intel_hex);
+    load_image(machine, path, image_format::srec);
     return 0;
 }

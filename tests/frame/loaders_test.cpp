@@ -5,9 +5,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "frame/loaders.h"
 #include "tests/frame/test_machine.h"
 
 namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
 
 class Loaders : public testing::Test {
 protected:
@@ -25,6 +31,14 @@ protected:
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
+    }
+
+    // Loads and returns the result; what went to standard error in messages.
+    bool load(const std::string& path, image_format format, std::string& messages) {
+        CaptureStderr();
+        bool loaded = load_image(machine, path.c_str(), format);
+        messages = GetCapturedStderr();
+        return loaded;
     }
 };
 
@@ -50,9 +64,11 @@ TEST_F(Loaders, SrecHeaderDataWrapAndStart) {
                                         "S107FFFE01020304F1\n"
                                         "S5030001FB\n"
                                         "S9031000EC\n");
-    testing::internal::CaptureStdout();
-    machine.load_srec(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading: HDR\r\n");
+    std::string messages;
+    CaptureStdout();
+    EXPECT_TRUE(load(path, image_format::srec, messages));
+    EXPECT_EQ(GetCapturedStdout(), "Loading: HDR\r\n");
+    EXPECT_EQ(messages, "");
     EXPECT_EQ(machine.memory[0xFFFE], 0x01);
     EXPECT_EQ(machine.memory[0xFFFF], 0x02);
     EXPECT_EQ(machine.memory[0x0000], 0x03);
@@ -61,35 +77,32 @@ TEST_F(Loaders, SrecHeaderDataWrapAndStart) {
     EXPECT_TRUE(machine.log.empty()) << "loaders store into the image, not through write";
 }
 
-TEST_F(Loaders, SrecWithoutEndRecordKeepsPc) {
-    machine.pc = 0x4321;
-    std::string path = fixture("p.s19", "S1052000AABB75\r\n");
-    machine.load_srec(path.c_str());
-    EXPECT_EQ(machine.memory[0x2000], 0xAA);
-    EXPECT_EQ(machine.memory[0x2001], 0xBB);
-    EXPECT_EQ(machine.pc, 0x4321);
-}
-
-TEST_F(Loaders, IntelHexLoadsTheSameWithLfAndCrLf) {
-    const char* records[] = {":0301000086418EA7\n", ":00020000FE\n", ":00000001FF\n"};
-    for (const char* line_end : {"\n", "\r\n"}) {
+// LF, CR LF and CR alone end lines; digits may be lower case; text between
+// records and blank lines are passed over.
+TEST_F(Loaders, IntelHexLineEndsCaseAndTextBetweenRecords) {
+    const char* records[] = {":0301000086418ea7", "; a comment", "", ":00020000FE", ":00000001FF"};
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
         std::string text;
         for (std::string record : records)
-            text += record.substr(0, record.size() - 1) + line_end;
+            text += record + line_end;
         MotorolaMachine m;
         m.pc = 0x7777;
         std::string path = fixture("p.hex", text);
-        m.load_intelhex(path.c_str());
-        EXPECT_EQ(m.memory[0x0100], 0x86) << "line end " << (line_end[0] == '\r' ? "CRLF" : "LF");
+        CaptureStderr();
+        EXPECT_TRUE(load_image(m, path.c_str(), image_format::intel_hex));
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_EQ(m.memory[0x0100], 0x86) << testing::PrintToString(line_end);
         EXPECT_EQ(m.memory[0x0101], 0x41);
         EXPECT_EQ(m.memory[0x0102], 0x8E);
         EXPECT_EQ(m.pc, 0x0000);
     }
 }
 
-TEST_F(Loaders, IntelHexEndRecordSetsStartAddress) {
-    std::string path = fixture("p.hex", ":01FFFF0039C8\n:00010001FE\n");
-    machine.load_intelhex(path.c_str());
+TEST_F(Loaders, IntelHexEndRecordSetsStartAddressAndEndsTheLoad) {
+    std::string path = fixture("p.hex", ":01FFFF0039C8\n:00010001FE\nafter the end: not read\n");
+    std::string messages;
+    EXPECT_TRUE(load(path, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, "");
     EXPECT_EQ(machine.memory[0xFFFF], 0x39);
     EXPECT_EQ(machine.pc, 0x0100);
 }
@@ -100,44 +113,108 @@ TEST_F(Loaders, IntelHexSkipsExtendedAddressRecordsInStep) {
                                         ":0400000500001234B1\n"
                                         ":02300000CAFE06\n"
                                         ":00300001CF\n");
-    machine.load_intelhex(path.c_str());
+    std::string messages;
+    EXPECT_TRUE(load(path, image_format::intel_hex, messages));
     EXPECT_EQ(machine.memory[0x3000], 0xCA);
     EXPECT_EQ(machine.memory[0x3001], 0xFE);
     EXPECT_EQ(machine.pc, 0x3000);
 }
 
-TEST_F(Loaders, IntelHexWithoutEndRecordKeepsPc) {
-    machine.pc = 0xBEEF;
-    std::string path = fixture("p.hex", ":01200000AA35\n");
-    machine.load_intelhex(path.c_str());
+// Common assemblers write a wrong checksum on the end record: a warning
+// with file and line, and the record counts.
+TEST_F(Loaders, WrongChecksumWarnsAndLoads) {
+    std::string hex = fixture("p.hex", ":01200000AA35\n:00010001FF\n");
+    std::string messages;
+    EXPECT_TRUE(load(hex, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, hex + ":2: warning: wrong checksum, record loaded\n");
     EXPECT_EQ(machine.memory[0x2000], 0xAA);
+    EXPECT_EQ(machine.pc, 0x0100);
+
+    std::string srec = fixture("p.s19", "S1052000BBBB00\nS9031000EC\n");
+    EXPECT_TRUE(load(srec, image_format::srec, messages));
+    EXPECT_EQ(messages, srec + ":1: warning: wrong checksum, record loaded\n");
+    EXPECT_EQ(machine.memory[0x2000], 0xBB);
+    EXPECT_EQ(machine.pc, 0x1000);
+}
+
+TEST_F(Loaders, WithoutEndRecordWarnsAndKeepsPc) {
+    machine.pc = 0xBEEF;
+    std::string hex = fixture("p.hex", ":01200000AA35\n");
+    std::string messages;
+    EXPECT_TRUE(load(hex, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, hex + ": warning: no end record, the program starts at beef\n");
+    EXPECT_EQ(machine.memory[0x2000], 0xAA);
+    EXPECT_EQ(machine.pc, 0xBEEF);
+
+    std::string srec = fixture("p.s19", "S1052000AABB75\r\n");
+    EXPECT_TRUE(load(srec, image_format::srec, messages));
+    EXPECT_EQ(messages, srec + ": warning: no end record, the program starts at beef\n");
+    EXPECT_EQ(machine.memory[0x2001], 0xBB);
     EXPECT_EQ(machine.pc, 0xBEEF);
 }
 
-TEST_F(Loaders, TruncatedFilesEndQuietly) {
-    std::string hex = fixture("t.hex", ":10010000");
-    machine.load_intelhex(hex.c_str());
-    std::string srec = fixture("t.s19", "S1FF00");
-    machine.load_srec(srec.c_str());
-    SUCCEED() << "both loaders stopped at the end of the file";
-    EXPECT_EQ(machine.memory[0x0100], 0x00);
+// Files that hold no data record of the loader's format are refused with
+// one line naming the file, whatever they are.
+TEST_F(Loaders, FilesOfAnotherKindAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "Some notes\nabout the program\n"},
+        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0:S\xff\n\x13", 15)},
+        {"truncated first record", ":10010000"},
+        {"only an end record", ":00000001FF\nS9031000EC\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = fixture("f.img", c.text);
+        std::string messages;
+        EXPECT_FALSE(load(path, image_format::intel_hex, messages)) << c.name;
+        EXPECT_EQ(messages, path + ": not an Intel HEX file\n") << c.name;
+        EXPECT_FALSE(load(path, image_format::srec, messages)) << c.name;
+        EXPECT_EQ(messages, path + ": not an S-record file\n") << c.name;
+    }
+    std::string srec = fixture("p.s19", "S1052000AABB75\nS9031000EC\n");
+    std::string messages;
+    EXPECT_FALSE(load(srec, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, srec + ": not an Intel HEX file\n");
+    std::string hex = fixture("p.hex", ":0301000086418EA7\n:00000001FF\n");
+    EXPECT_FALSE(load(hex, image_format::srec, messages));
+    EXPECT_EQ(messages, hex + ": not an S-record file\n");
+}
+
+// A malformed record after good ones is an error at its line: the image
+// would have a hole.
+TEST_F(Loaders, MalformedRecordAfterGoodOnesIsAnErrorAtItsLine) {
+    std::string hex = fixture("p.hex", ":01200000AA35\n:0201000086\n:00000001FF\n");
+    std::string messages;
+    EXPECT_FALSE(load(hex, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, hex + ":2: malformed Intel HEX record\n");
+
+    std::string srec = fixture("p.s19", "S1052000AABB75\nS1FF00\n");
+    EXPECT_FALSE(load(srec, image_format::srec, messages));
+    EXPECT_EQ(messages, srec + ":2: malformed S-record\n");
+}
+
+TEST_F(Loaders, UnopenableFilesNameTheFile) {
+    std::string missing = dir + "/missing.hex";
+    std::string messages;
+    EXPECT_FALSE(load(missing, image_format::intel_hex, messages));
+    EXPECT_EQ(messages, missing + ": No such file or directory\n");
+    EXPECT_FALSE(load(dir, image_format::srec, messages));
+    EXPECT_EQ(messages, dir + ": Is a directory\n");
 }
 
 using LoadersDeathTest = Loaders;
 
-TEST_F(LoadersDeathTest, UnopenableFileExitsWithStatusOne) {
-    std::string missing = dir + "/missing.hex";
-    EXPECT_EXIT(machine.load_intelhex(missing.c_str()), testing::ExitedWithCode(1),
-                "^filename: No such file or directory\n$");
-    EXPECT_EXIT(machine.load_srec(missing.c_str()), testing::ExitedWithCode(1),
-                "^filename: No such file or directory\n$");
-}
-
-TEST_F(LoadersDeathTest, DirectoryIsRefusedLikeAnUnopenableFile) {
-    EXPECT_EXIT(machine.load_intelhex(dir.c_str()), testing::ExitedWithCode(1),
-                "^filename: Is a directory\n$");
-    EXPECT_EXIT(machine.load_srec(dir.c_str()), testing::ExitedWithCode(1),
-                "^filename: Is a directory\n$");
+// The board's start-up loaders end the process with status 1 on a file
+// they cannot use.
+TEST_F(LoadersDeathTest, BoardLoadersExitWithStatusOne) {
+    std::string text = fixture("t.txt", "hello\n");
+    EXPECT_EXIT(machine.load_intelhex(text.c_str()), testing::ExitedWithCode(1),
+                "^" + text + ": not an Intel HEX file\n$");
+    EXPECT_EXIT(machine.load_srec(text.c_str()), testing::ExitedWithCode(1),
+                "^" + text + ": not an S-record file\n$");
 }
 
 } // namespace
