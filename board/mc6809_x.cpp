@@ -2,6 +2,7 @@
 // straight from the image so that showing memory never touches a device.
 #include "board/mc6809_x.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "frame/bits.h"
@@ -18,6 +19,15 @@ char line[40];
 } // namespace
 
 void mc6809_X::put_text(int, int, const char*, int) {}
+
+void mc6809_X::attend() {
+    fflush(stdout);
+}
+
+void mc6809_X::invalid(const char* text) {
+    fflush(stdout);
+    mc6809::invalid(text);
+}
 
 void mc6809_X::status() {
     show_registers();

@@ -15,6 +15,11 @@ public:
     // (a full-screen terminal view, a window) overrides it.
     virtual void put_text(int column, int row, const char* text, int highlight);
 
+    // Standard output is buffered on the board: what the program wrote goes
+    // out when the board's timer asks for attention, and before a report.
+    void attend() override;
+    void invalid(const char* text) override;
+
     ~mc6809_X() override = default;
 
 private:

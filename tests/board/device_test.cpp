@@ -49,17 +49,45 @@ TEST(Console, EndOfInputReadsEndlessFF) {
     EXPECT_EQ(run.observations, (Seen{1, 0xFF, 1, 0xFF, 1, 0xFF}));
 }
 
-// The child ends with _exit, which flushes nothing: the bytes arrive only
-// if the console wrote them at once.
-TEST(Console, WritesAtOnce) {
+// Output is buffered: the child ends with _exit, which flushes no stdio
+// buffer, so only what the console flushed arrives. The console here is
+// never destroyed.
+TEST(Console, WritesWhatItFlushed) {
     ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
-        console host;
-        seen.push_back(host.putch('o'));
-        host.putch('k');
+        console* host = new console;
+        seen.push_back(host->putch('o'));
+        host->putch('k');
+        host->flush();
+        host->putch('x');
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.output, "ok");
     EXPECT_EQ(run.observations, (Seen{'o'}));
+}
+
+TEST(Console, DestructionFlushes) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen&) {
+        console host;
+        host.putch('k');
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "k");
+}
+
+// A program that only waits (status reads one right after the other, with
+// nothing waiting) is put to sleep, and what it wrote goes out first.
+TEST(Console, WaitingFlushesOutputFirst) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
+        console* host = new console;
+        host->putch('w');
+        int waiting = 0;
+        for (unsigned i = 0; i < 4 * console::spin_reads; i++)
+            waiting += host->poll();
+        seen.push_back(waiting);
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "w");
+    EXPECT_EQ(run.observations, (Seen{0}));
 }
 
 TEST(Acia, NewPortIsMasterReset) {

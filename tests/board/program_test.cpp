@@ -56,6 +56,11 @@ struct Board {
     std::string output(const std::string& program, const std::string& printed) const {
         return (std::string(extension) == ".s19" ? loading_line(image(program)) : "") + printed;
     }
+    // The usage line: tavo names itself, tavo-srec names its invocation.
+    std::string usage(const std::string& invocation) const {
+        return std::string(extension) == ".hex" ? "usage: tavo [options] <hex file>\n"
+                                                : "usage: " + invocation + " [options] <s-record file>\n";
+    }
     ProcessRun run(const std::string& program, const std::string& input = "") const {
         return run_process(*binary, {*binary, image(program)}, input);
     }
@@ -107,8 +112,7 @@ TEST_P(BoardProgram, OtherBuildsWindowIsRam) {
 
 TEST_P(BoardProgram, WrongArgumentCounts) {
     const Board& board = GetParam();
-    std::string usage = std::string(board.name) == "Tavo" ? "usage: tavo <hexfile>\n"
-                                                          : "usage: my-board <hexfile>\n";
+    std::string usage = board.usage("my-board");
     const std::vector<std::vector<std::string>> argument_lists = {
         {"my-board"}, {"my-board", board.image("hello"), board.image("hello")}};
     for (const auto& argv : argument_lists) {
@@ -117,6 +121,43 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
         EXPECT_EQ(run.err, usage);
         EXPECT_EQ(run.exit_status, 1);
     }
+    struct Case {
+        std::vector<std::string> argv;
+        std::string message;
+    } wrong_options[] = {
+        {{"my-board", "--fast", board.image("hello")}, "unknown option: --fast\n"},
+        {{"my-board", "-x"}, "unknown option: -x\n"},
+        {{"my-board", board.image("hello"), "--trace"}, "missing file after the option: --trace\n"},
+    };
+    std::string name = std::string(board.name) == "Tavo" ? "tavo" : "my-board";
+    for (const Case& c : wrong_options) {
+        ProcessRun run = run_process(*board.binary, c.argv, "");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, name + ": " + c.message + usage);
+        EXPECT_EQ(run.exit_status, 1);
+    }
+}
+
+// --help and --version answer on standard output with status 0, before
+// and without loading anything; the help says how a program ends and how
+// to stop the board.
+TEST_P(BoardProgram, HelpAndVersion) {
+    const Board& board = GetParam();
+    for (const char* option : {"-h", "--help"}) {
+        ProcessRun run = run_process(*board.binary, {"my-board", option}, "");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind(board.usage("my-board"), 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("invalid instruction"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Ctrl-]"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("--line"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("--trace FILE"), std::string::npos) << run.out;
+    }
+    ProcessRun run = run_process(*board.binary, {"my-board", "--version", "no-such-file"}, "");
+    EXPECT_EQ(run.exit_status, 0);
+    std::string program = std::string(board.name) == "Tavo" ? "tavo " : "tavo-srec ";
+    EXPECT_EQ(run.out.rfind(program, 0), 0u) << run.out;
+    EXPECT_EQ(run.out.back(), '\n');
 }
 
 class BoardFiles : public testing::TestWithParam<Board> {
@@ -135,7 +176,7 @@ TEST_P(BoardFiles, UnreadableFile) {
     std::string missing = dir + "/missing" + board.extension;
     ProcessRun run = run_process(*board.binary, {*board.binary, missing}, "");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "filename: No such file or directory\n");
+    EXPECT_EQ(run.err, missing + ": No such file or directory\n");
     EXPECT_EQ(run.exit_status, 1);
 }
 
@@ -158,6 +199,8 @@ TEST_P(BoardFiles, WithoutEndRecordStartsAtZero) {
     std::ofstream(path, std::ios::binary) << without_end;
     ProcessRun run = run_process(*board.binary, {*board.binary, path}, "");
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
+    EXPECT_EQ(run.err.rfind(path + ": warning: no end record, the program starts at 0000\n", 0), 0u)
+        << run.err;
     EXPECT_EQ(run.exit_status, 0);
 }
 

@@ -1,6 +1,8 @@
-// The board programs on a real pseudo-terminal: the terminal's attributes
-// survive a run, and the terminal's interrupt character is ignored by tavo
-// but ends tavo-srec. Skips when no pseudo-terminal can be opened.
+// The board programs on a real pseudo-terminal, typed at as a person types:
+// serial-terminal mode (keys one at a time, unechoed, Return as CR, Ctrl-C
+// as $03 in tavo), line mode, and every way out (halt, Ctrl-C in
+// tavo-srec, the escape key, SIGTERM, SIGHUP) with the terminal's
+// attributes checked afterwards. Skips when no pseudo-terminal can be opened.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,14 +15,19 @@
 #include <time.h>
 #include <unistd.h>
 #include <utmp.h>
+#include <vector>
 
 namespace {
 
 const std::string tavo = TAVO_BIN;
 const std::string tavo_srec = TAVO_SREC_BIN;
+const std::string programs = BOARD_PROGRAMS_DIR;
 const std::string examples = EXAMPLES_DIR;
 
-const std::string banner = "Tavo board - type lines, end with Ctrl-D";
+constexpr char escape_key = 0x1D; // Ctrl-]
+constexpr char interrupt_key = 0x03;
+constexpr char end_key = 0x04; // Ctrl-D: the test programs end on it
+constexpr char backspace = 0x7F; // what a terminal's Backspace key sends
 
 // Guards against a hang: how long to wait for an expected event.
 constexpr int patience_ms = 20000;
@@ -44,23 +51,26 @@ public:
     int master = -1;
     int slave = -1; // kept open, so the attributes can be read after the run
     pid_t child = -1;
-    termios attributes{};
+    termios attributes{}; // as a login shell leaves them: canonical, echo, signals
     std::string screen;
     int end_status = -1;
 
     bool open() {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
-        // Canonical input with signals and control-character echo, so that
-        // the interrupt character shows as ^C once the line discipline took it.
         tcgetattr(slave, &attributes);
-        attributes.c_lflag |= ICANON | ISIG | ECHO | ECHOCTL;
-        attributes.c_iflag |= ICRNL;
+        attributes.c_lflag |= ICANON | ISIG | ECHO | ECHOCTL | IEXTEN;
+        attributes.c_iflag |= ICRNL | IXON;
+        attributes.c_oflag |= OPOST | ONLCR;
+        attributes.c_cc[VINTR] = interrupt_key;
+        attributes.c_cc[VQUIT] = 0x1C;
+        attributes.c_cc[VSUSP] = 0x1A;
+        attributes.c_cc[VEOF] = end_key;
         tcsetattr(slave, TCSANOW, &attributes);
         tcgetattr(slave, &attributes);
         return true;
     }
 
-    void start(const std::string& binary, const std::string& image) {
+    void start(const std::string& binary, const std::vector<std::string>& arguments) {
         child = fork();
         if (child == 0) {
             close(master);
@@ -69,7 +79,11 @@ public:
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            execl(binary.c_str(), binary.c_str(), image.c_str(), nullptr);
+            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -113,13 +127,22 @@ public:
             if (now_ms() > deadline) return -1;
             read_screen(100);
         }
+        while (read_screen(50)) {
+        }
         return end_status;
     }
 
     void type(const std::string& keys) {
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
-    void type(cc_t key) { type(std::string(1, static_cast<char>(key))); }
+    void type(char key) { type(std::string(1, key)); }
+
+    termios current() const {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
+    bool restored() const { return same_attributes(attributes, current()); }
 
     ~TerminalSession() {
         if (child > 0) {
@@ -131,52 +154,154 @@ public:
     }
 };
 
-TEST(BoardTerminal, TavoIgnoresInterruptAndKeepsAttributes) {
-    TerminalSession session;
-    if (!session.open()) GTEST_SKIP() << "no pseudo-terminal";
-    session.start(tavo, examples + "/upper.hex");
-    ASSERT_TRUE(session.wait_for(banner)) << session.screen;
-
-    size_t mark = session.screen.size();
-    session.type(session.attributes.c_cc[VINTR]);
-    ASSERT_TRUE(session.wait_for("^C", mark)) << session.screen;
-
-    // Let the one-second status alarm go off a few times: it must not end
-    // the program either.
-    long until = now_ms() + 2500;
-    while (now_ms() < until && !session.ended())
-        session.read_screen(100);
-
-    mark = session.screen.size();
-    session.type("still here\r");
-    ASSERT_TRUE(session.wait_for("STILL HERE", mark))
-        << "wait status " << session.end_status << ", screen: " << session.screen;
-
-    session.type(session.attributes.c_cc[VEOF]);
-    ASSERT_TRUE(session.wait_for("invalid transfer register", mark)) << session.screen;
-    int status = session.wait_end();
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    termios after{};
-    tcgetattr(session.slave, &after);
-    EXPECT_TRUE(same_attributes(session.attributes, after));
+bool exited_with(int status, int code) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+bool killed_by(int status, int signal_number) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
 
+#define OPEN_OR_SKIP(session)                                                                     \
+    if (!(session).open()) GTEST_SKIP() << "no pseudo-terminal"
+
+// The mode a serial terminal on the port needs: no line editing, no echo,
+// CR as typed, no flow control, the escape as the quit key, output
+// processing on.
+void expect_serial_terminal_mode(const termios& mode, bool interrupt_to_program) {
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(mode.c_lflag & ISIG, 0u);
+    EXPECT_EQ(mode.c_iflag & (ICRNL | INLCR | IGNCR | IXON), 0u);
+    EXPECT_NE(mode.c_oflag & OPOST, 0u);
+    EXPECT_EQ(mode.c_cc[VQUIT], escape_key);
+    EXPECT_EQ(mode.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(mode.c_cc[VMIN], 1);
+    EXPECT_EQ(mode.c_cc[VINTR], interrupt_to_program ? _POSIX_VDISABLE : interrupt_key);
+}
+
+// A line typed key by key, with a Backspace in it, and Ctrl-C: each key
+// reaches the program as it is typed and as the terminal sends it, the
+// host echoes nothing, Return is CR; the program's LF alone still starts a
+// new line (and its CR LF shows as CR CR LF: output processing is on). The status timer keeps ticking without effect.
+TEST(BoardTerminal, TavoIsASerialTerminal) {
+    TerminalSession session;
+    OPEN_OR_SKIP(session);
+    session.start(tavo, {programs + "/keys.hex"});
+    ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
+    expect_serial_terminal_mode(session.current(), true);
+
+    session.type('a');
+    ASSERT_TRUE(session.wait_for("a=61 ")) << "a key must not wait for Return: " << session.screen;
+    session.type(std::string("b") + backspace + "c\r");
+    ASSERT_TRUE(session.wait_for("=0D \r\r\n")) << session.screen;
+    session.type(interrupt_key);
+    ASSERT_TRUE(session.wait_for("BREAK\r\r\n")) << session.screen;
+
+    long until = now_ms() + 1200; // past the first status refresh
+    while (now_ms() < until && !session.ended())
+        session.read_screen(100);
+    session.type("z");
+    ASSERT_TRUE(session.wait_for("z=7A ")) << session.screen;
+    EXPECT_EQ(session.screen, "ready\r\na=61 b=62 =7F c=63 =0D \r\r\n=03 BREAK\r\r\nz=7A ");
+
+    session.type(end_key);
+    int status = session.wait_end();
+    EXPECT_TRUE(exited_with(status, 0)) << status;
+    EXPECT_NE(session.screen.find("\r\ninvalid transfer register"), std::string::npos)
+        << session.screen;
+    EXPECT_TRUE(session.restored());
+}
+
+// In tavo-srec Ctrl-C ends the program, by SIGINT as before.
 TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
     TerminalSession session;
-    if (!session.open()) GTEST_SKIP() << "no pseudo-terminal";
-    session.start(tavo_srec, examples + "/upper.s19");
-    ASSERT_TRUE(session.wait_for(banner)) << session.screen;
+    OPEN_OR_SKIP(session);
+    session.start(tavo_srec, {programs + "/keys.s19"});
+    ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
+    expect_serial_terminal_mode(session.current(), false);
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for("=0D ")) << session.screen;
 
-    session.type(session.attributes.c_cc[VINTR]);
+    session.type(interrupt_key);
     int status = session.wait_end();
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(killed_by(status, SIGINT)) << status;
+    EXPECT_TRUE(session.restored());
+}
 
-    termios after{};
-    tcgetattr(session.slave, &after);
-    EXPECT_TRUE(same_attributes(session.attributes, after));
+// The escape ends either board from the keyboard, also a program that
+// never reads the port; SIGTERM and SIGHUP end it by themselves. Each way
+// out leaves the terminal as it was.
+TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
+    struct Way {
+        const char* name;
+        const std::string* binary;
+        const char* image;
+        int signal_sent; // 0: the escape key is typed
+        int expected_signal; // 0: exit status 0
+    } ways[] = {
+        {"escape, tavo", &tavo, "/spin.hex", 0, 0},
+        {"escape, tavo-srec", &tavo_srec, "/spin.s19", 0, 0},
+        {"SIGTERM", &tavo, "/keys.hex", SIGTERM, SIGTERM},
+        {"SIGHUP", &tavo_srec, "/keys.s19", SIGHUP, SIGHUP},
+    };
+    for (const Way& way : ways) {
+        TerminalSession session;
+        OPEN_OR_SKIP(session);
+        session.start(*way.binary, {programs + way.image});
+        // Running in serial-terminal mode first, so that there is something to restore.
+        long deadline = now_ms() + patience_ms;
+        while (session.current().c_cc[VQUIT] != escape_key && now_ms() < deadline)
+            session.read_screen(20);
+        ASSERT_EQ(session.current().c_cc[VQUIT], escape_key) << way.name;
+        if (way.signal_sent)
+            kill(session.child, way.signal_sent);
+        else
+            session.type(escape_key);
+        int status = session.wait_end();
+        if (way.expected_signal)
+            EXPECT_TRUE(killed_by(status, way.expected_signal)) << way.name << ": " << status;
+        else {
+            EXPECT_TRUE(exited_with(status, 0)) << way.name << ": " << status;
+            EXPECT_NE(session.screen.find("stopped by the escape key"), std::string::npos)
+                << way.name << ": " << session.screen;
+        }
+        EXPECT_TRUE(session.restored()) << way.name;
+    }
+}
+
+// --line keeps the terminal's own mode: the host echoes and edits the
+// line, Return arrives as LF when the line is complete, Ctrl-D ends input.
+TEST(BoardTerminal, LineModeLeavesTheTerminalAlone) {
+    TerminalSession session;
+    OPEN_OR_SKIP(session);
+    session.start(tavo, {"--line", programs + "/keys.hex"});
+    ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
+    EXPECT_TRUE(session.restored()) << "line mode must not change the attributes";
+
+    size_t mark = session.screen.size();
+    session.type(std::string("ab") + backspace + "c\r");
+    ASSERT_TRUE(session.wait_for("a=61 c=63 =0A ", mark)) << session.screen;
+    session.type(end_key);
+    int status = session.wait_end();
+    EXPECT_TRUE(exited_with(status, 0)) << status;
+    EXPECT_TRUE(session.restored());
+}
+
+// The example echoes each key in upper case as it arrives and answers
+// Return with CR LF.
+TEST(BoardTerminal, ExampleEchoesKeysInUpperCase) {
+    TerminalSession session;
+    OPEN_OR_SKIP(session);
+    session.start(tavo, {examples + "/upper.hex"});
+    ASSERT_TRUE(session.wait_for("end with Ctrl-D\r\r\n")) << session.screen;
+    size_t mark = session.screen.size();
+    session.type("hi");
+    ASSERT_TRUE(session.wait_for("HI", mark)) << session.screen;
+    session.type("\rok");
+    ASSERT_TRUE(session.wait_for("HI\r\r\nOK", mark)) << session.screen;
+    session.type(end_key);
+    ASSERT_TRUE(session.wait_for("OK\r\r\nBYE\r\r\n", mark)) << session.screen;
+    EXPECT_TRUE(exited_with(session.wait_end(), 0));
+    EXPECT_TRUE(session.restored());
 }
 
 } // namespace

@@ -50,8 +50,8 @@ struct board {
 };
 
 const board boards[] = {
-    {"Tavo", TAVO_BIN, ".hex", ":020100001F81DD\n:00010001FE\n", ":0201000", ":FF0100001F81\n"},
-    {"TavoSrec", TAVO_SREC_BIN, ".s19", "S10501001F81D9\nS9030100FB\n", "S105010",
+    {"Tavo", TAVO_BIN, ".hex", ":020100001F815D\n:00010001FE\n", ":0201000", ":FF0100001F81\n"},
+    {"TavoSrec", TAVO_SREC_BIN, ".s19", "S10501001F8159\nS9030100FB\n", "S105010",
      "S1FF01001F81\n"},
 };
 
@@ -70,10 +70,9 @@ protected:
     }
 };
 
-// The loaders check nothing: whatever was loaded runs. So a broken file
-// gives no message of its own; the program halts with the processor's
-// report or keeps running. It never ends on a signal of its own.
-TEST_P(board_files, BrokenImagesNeverCrashTheBoard) {
+// A file that holds no well-formed record is refused before anything runs:
+// one line naming the file, status 1, never a signal.
+TEST_P(board_files, BrokenImagesAreRefusedClearly) {
     const board& b = GetParam();
     struct bad_file {
         const char* what;
@@ -86,15 +85,15 @@ TEST_P(board_files, BrokenImagesNeverCrashTheBoard) {
         {"text", bytes_of("this is not a program image\nnor is this line\n")},
         {"noise", noise(4096)},
     };
+    const std::string refusal = std::string("image") + b.extension +
+                                (b.extension == std::string(".hex") ? ": not an Intel HEX file\n"
+                                                                    : ": not an S-record file\n");
     for (const bad_file& file : files) {
         program_run result = run(file.bytes);
+        EXPECT_FALSE(result.stopped) << file.what;
         EXPECT_EQ(result.signal, 0) << file.what;
-        if (!result.stopped) {
-            EXPECT_EQ(result.exit_status, 0) << file.what;
-            EXPECT_TRUE(result.errors.empty() || result.errors.rfind("\r\ninvalid ", 0) == 0)
-                << file.what << ": " << result.errors;
-        }
-        EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << file.what;
+        EXPECT_EQ(result.exit_status, 1) << file.what;
+        EXPECT_EQ(result.errors, refusal) << file.what;
     }
 }
 
@@ -111,7 +110,7 @@ TEST_P(board_files, AFileNameOf2000CharactersCannotBeOpened) {
     program_run result = run_program(b.binary, {std::string(2000, 'f') + b.extension}, {},
                                      work.path(), work.path() + "/stdin", deadline_ms);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "filename: File name too long\n");
+    EXPECT_EQ(result.errors, std::string(2000, 'f') + b.extension + ": File name too long\n");
     EXPECT_EQ(result.exit_status, 1);
 }
 
