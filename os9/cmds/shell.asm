@@ -36,16 +36,10 @@
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 
-* Standard OS-9 names, in case the definitions file lacks them.
-C$CR     EQU     $0D
-C$LF     EQU     $0A
-C$SPAC   EQU     $20
-SS.Opt   EQU     0
-
 none     EQU     $FF           a path slot the shell does not hold
 namemax  EQU     79            longest command or redirection name
 maxkids  EQU     16            children of one pipeline tracked by id
-fileattr EQU     %00011011     public and owner read and write
+fileattr EQU     PWRIT.+PREAD.+WRITE.+READ.
 
 * The data area.
 inpath   RMB     1             path the command lines come from

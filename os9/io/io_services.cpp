@@ -137,7 +137,10 @@ void os9::i_chdir() {
     if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
-    if (code == 0) strcpy(data_dir, path);
+    // The execute bit changes the execution directory, as on OS-9; the data
+    // directory changes with the read or write bits, or without the execute bit.
+    if (code == 0 && (a & 4)) strcpy(exec_dir, path);
+    if (code == 0 && ((a & 3) || !(a & 4))) strcpy(data_dir, path);
     fprintf(stderr, "Changing dir to %s\n", path);
 }
 

@@ -1,0 +1,206 @@
+// The shell of the OS-9 root, run through the real os9run on a temporary
+// root holding every command of the root: command lines given as
+// parameters, read from a script file and from standard input, and one
+// session on a pseudo-terminal. Outputs byte for byte, exit statuses, and
+// the files afterwards.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <regex>
+#include <sys/stat.h>
+
+#include "tests/os9/modules/module_run.h"
+
+namespace {
+
+std::string error_line(int code, const std::string& text) {
+    return "ERROR #" + std::to_string(code) + " " + text + "\r\n";
+}
+const std::string not_found = error_line(216, "- Path Name Not Found");
+const std::string file_exists = error_line(218, "- File Already Exists");
+
+// The runner's own notices on the host's standard error ("Changing dir to"
+// for every I$ChgDir, "Exit code" for a child's F$Exit with an error) are
+// not the shell's output: they are dropped before the shell's is compared.
+std::string shell_messages(const std::string& err) {
+    static const std::regex notice("(Changing dir to [^\n]*|Exit code [0-9]+)\n");
+    return std::regex_replace(err, notice, "");
+}
+
+class shell : public ::testing::Test {
+protected:
+    os9_session session;
+
+    void SetUp() override {
+        if (DIR* folder = opendir(MODULES_DIR)) {
+            while (dirent* entry = readdir(folder))
+                if (entry->d_name[0] != '.') session.install(entry->d_name);
+            closedir(folder);
+        }
+    }
+    // shell with the command line as its parameters.
+    os9_result line(const std::string& command_line) const {
+        return session.run({"shell", command_line});
+    }
+};
+
+TEST_F(shell, RunsTheCommandsOfALineOneAfterTheOther) {
+    struct {
+        std::string line, out;
+    } cases[] = {
+        {"echo one", "one\r\n"},
+        {"echo one; echo  two  words ;echo three", "one\r\ntwo  words\r\nthree\r\n"},
+        {"  echo lead;;  ; echo end  ", "lead\r\nend\r\n"},
+        {"echo \"a; b ! c & d > e\"", "\"a; b ! c & d > e\"\r\n"},
+        {"\"echo enclosed; echo quotes\"", "enclosed\r\nquotes\r\n"},
+        {"* a comment; echo not run", ""},
+        {"echo ex; ex echo chained; echo not run", "ex\r\nchained\r\n"},
+        {"ex", ""},
+    };
+    for (const auto& c : cases) {
+        os9_result result = line(c.line);
+        EXPECT_EQ(result.out, c.out) << c.line;
+        EXPECT_EQ(result.err, "") << c.line;
+        EXPECT_EQ(result.exit_status, 0) << c.line;
+    }
+    EXPECT_FALSE(session.work.exists("e"));
+}
+
+TEST_F(shell, PipesEachCommandsOutputIntoTheNext) {
+    session.work.write("text", "first\rsecond\r");
+    os9_result result = line("list text");
+    EXPECT_EQ(result.out, "first\r\nsecond\r\n");
+
+    result = line("list text ! tee two");
+    EXPECT_EQ(result.out, "first\r\nsecond\r\n");
+    EXPECT_EQ(session.work.read("two"), "first\rsecond\r");
+
+    result = line("echo through three ! tee a ! tee b");
+    EXPECT_EQ(result.out, "through three\r\n");
+    EXPECT_EQ(session.work.read("a"), "through three\r");
+    EXPECT_EQ(session.work.read("b"), "through three\r");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+
+    result = line("list text!tee!tee!tee!tee!tee!tee!tee c; echo after");
+    EXPECT_EQ(result.out, "first\r\nsecond\r\nafter\r\n") << "any length";
+    EXPECT_EQ(session.work.read("c"), "first\rsecond\r");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
+    session.work.write("in", "one\rtwo\r");
+    os9_result result = line("tee copy <in; echo to a file >out; echo > spaced  text");
+    EXPECT_EQ(result.out, "one\r\ntwo\r\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(session.work.read("copy"), "one\rtwo\r");
+    EXPECT_EQ(session.work.read("out"), "to a file\r");
+    EXPECT_EQ(session.work.read("spaced"), "text\r");
+
+    result = line("echo again >out; echo goes on");
+    EXPECT_EQ(result.out, "goes on\r\n");
+    EXPECT_EQ(result.err, file_exists) << "no append: I$Create refuses an existing file";
+    EXPECT_EQ(session.work.read("out"), "to a file\r");
+
+    result = line("shell \"list missing\" >>errors; shell \"echo both; list missing\" >>>all");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(shell_messages(result.err), "");
+    EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
+    EXPECT_EQ(session.work.read("all"), "both\rERROR #216 - Path Name Not Found\r");
+
+    result = line("tee <missing; echo x >no/such/dir; echo y ! tee <in");
+    EXPECT_EQ(result.err, not_found + not_found);
+    EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "a redirection beats the pipe";
+}
+
+TEST_F(shell, ReportsWhatFailsAndGoesOn) {
+    os9_result result = line("nosuch a b; list missing; echo still here");
+    EXPECT_EQ(result.out, "still here\r\n");
+    EXPECT_EQ(shell_messages(result.err), not_found + not_found)
+        << "a command that is not found, then a command's exit status 216";
+    EXPECT_EQ(result.exit_status, 0);
+
+    result = line("nosuch >made; echo done");
+    EXPECT_EQ(result.out, "done\r\n");
+    EXPECT_FALSE(session.work.exists("made")) << "nothing is made for a command that is not there";
+}
+
+TEST_F(shell, RunsInTheBackgroundAndWaits) {
+    os9_result result = line("echo later >bg &; w; list bg");
+    EXPECT_EQ(result.out, "later\r\n");
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("&[0-9]{3}\r\n"))) << result.err;
+
+    result = line("list missing &; w; w");
+    EXPECT_TRUE(std::regex_match(shell_messages(result.err),
+                                 std::regex("&[0-9]{3}\r\n" + not_found +
+                                            "ERROR #226 - No Children\r\n")))
+        << result.err;
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(shell, ChangesTheDataAndExecutionDirectories) {
+    os9_result result = line("makdir sub; chd sub; echo inside >file; chd ..; list sub/file");
+    EXPECT_EQ(result.out, "inside\r\n");
+    EXPECT_EQ(session.work.read("sub/file"), "inside\r");
+    EXPECT_EQ(shell_messages(result.err), "");
+
+    // A command found only in another execution directory of the root.
+    session.root.write("tools/greet", session.root.read("CMDS/echo"));
+    result = line("greet no; chx /dd/tools; greet hello; list sub/file; chx /dd/cmds; list sub/file");
+    EXPECT_EQ(result.out, "hello\r\ninside\r\n") << "the data directory stays";
+    EXPECT_EQ(shell_messages(result.err), not_found + not_found)
+        << "greet before chx, list while the commands are elsewhere";
+}
+
+TEST_F(shell, RunsTheLinesOfAScriptFile) {
+    session.work.write("script", "echo from a script\n* a comment\r"
+                                 "echo first >made; list made\n"
+                                 "nosuch\n"
+                                 "  echo last line without an end");
+    os9_result result = session.run({"shell", "script"});
+    EXPECT_EQ(result.out, "from a script\r\nfirst\r\nlast line without an end\r\n");
+    EXPECT_EQ(shell_messages(result.err), not_found);
+    EXPECT_EQ(result.exit_status, 0);
+
+    session.work.write("echo", "list made\n");
+    result = session.run({"shell", "echo"});
+    EXPECT_EQ(result.out, "first\r\n") << "a file of that name is a script";
+}
+
+TEST_F(shell, ReadsCommandLinesUntilTheEndOfItsInput) {
+    for (input_kind kind : {input_kind::pipe, input_kind::file}) {
+        os9_result result = session.run({"shell"}, "echo a\nlist missing\n\necho b ! tee c\r", kind);
+        EXPECT_EQ(result.out, "a\r\nb\r\n");
+        EXPECT_NE(result.err.find(not_found), std::string::npos);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(session.work.read("c"), "b\r");
+        unlink(session.work.file("c").c_str());
+    }
+}
+
+// Waits until the text shows on the screen after the position from.
+bool shows_after(pty_session& terminal, const std::string& text, size_t from) {
+    for (int tries = 0; tries < 200; tries++) {
+        if (terminal.screen.find(text, from) != std::string::npos) return true;
+        terminal.expect("\x01 never shown", 50); // reads what arrives meanwhile
+    }
+    return false;
+}
+
+TEST_F(shell, PromptsOnATerminalAndEndsWithTheInput) {
+    pty_session terminal;
+    if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("OS9: "));
+    terminal.type("echo typed here\n");
+    ASSERT_TRUE(terminal.expect("\ntyped here\r")) << testing::PrintToString(terminal.screen);
+    ASSERT_TRUE(shows_after(terminal, "OS9: ", terminal.screen.find("\ntyped here")))
+        << testing::PrintToString(terminal.screen);
+    terminal.type("list missing\n");
+    ASSERT_TRUE(terminal.expect("ERROR #216 - Path Name Not Found"));
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
+} // namespace
