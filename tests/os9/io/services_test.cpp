@@ -247,9 +247,14 @@ TEST_F(IoNames, ChangesTheDataDirectoryOnlyToADirectoryThatExists) {
 TEST_F(IoNames, ChangeDirTakesRelativeNamesFromTheChosenDirectory) {
     mkdir((root + "/CMDS/tools").c_str(), 0755);
     testing::internal::CaptureStderr();
+    std::string data_dir = m->data_dir;
     EXPECT_EQ(change_dir("tools", 4), 0);
-    EXPECT_STREQ(m->data_dir, "/dd/CMDS/tools");
-    EXPECT_STREQ(m->exec_dir, "/dd/CMDS");
+    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools") << "the execute bit changes the execution directory";
+    EXPECT_EQ(m->data_dir, data_dir);
+    mkdir((root + "/CMDS/tools/more").c_str(), 0755);
+    EXPECT_EQ(change_dir("more", 5), 0);
+    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools/more") << "read and execute: both change";
+    EXPECT_STREQ(m->data_dir, "/dd/CMDS/tools/more");
 
     // No limit below the field's own: a data directory of over 255 characters.
     std::string deep = work;
