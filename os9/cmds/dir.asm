@@ -43,12 +43,17 @@ start    LDA     #DIR.+READ.
          BNE     .named
          LEAX    dot,PCR
 .named   STX     title,U
+.past    LDA     ,X+             nothing may follow the directory's name
+         CMPA    #SPACE
+         BHI     .past
+         LEAX    -1,X
+         LBSR    skipsp
+         LBNE    .use
+         LDX     title,U
          LDA     mode,U
          OS9     I$Open
          LBCS    exitb
          STA     dirpath,U
-         LBSR    skipsp          nothing may follow the directory's name
-         LBNE    .use
          LBSR    header
 .next    LDA     dirpath,U
          LEAX    entry,U

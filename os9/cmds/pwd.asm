@@ -61,7 +61,7 @@ start    LEAX    dot,PCR         where we are, and the device's name
          LEAX    entry,U
          LDY     #DIR.SZ
          OS9     I$Read
-         LBCS    exitb           the end of the directory: it is not there
+         BCS     .lost
          LDA     entry,U
          BEQ     .find
          LDD     entry+DIR.FD,U
@@ -84,6 +84,10 @@ start    LEAX    dot,PCR         where we are, and the device's name
          STD     ,X++
          STX     upend,U
          BRA     .level
+.lost    CMPB    #E$EOF          the end of the directory: the name is not
+         LBNE    exitb           one OS-9 can hold, or it went away
+         LDB     #E$PNNF
+         LBRA    exitb
 .top     LDA     dirpath,U
          OS9     I$Close
          LBCS    exitb

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <ftw.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +50,8 @@ protected:
     os9_session session;
 
     void SetUp() override {
+        // Dates are compared with the test's own idea of local time.
+        if (const char* zone = getenv("TZ")) session.environment.push_back(std::string("TZ=") + zone);
         for (const std::string& name : command_names())
             session.install(name);
     }
@@ -57,8 +62,8 @@ protected:
 
 TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
     std::vector<std::string> names = command_names();
-    for (const char* expected : {"echo", "list", "copy", "del", "makdir", "date", "tee", "merge",
-                                 "display", "sleep", "help"})
+    for (const char* expected : {"echo", "list", "copy", "del", "dir", "makdir", "pwd", "date",
+                                 "tee", "merge", "display", "sleep", "help"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) {
         std::string bytes = module_bytes(name);
@@ -87,31 +92,75 @@ TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
     }
 }
 
-// os9run from the build tree, with neither OSNINEDIR nor HOME, runs the
-// build tree's root.
-TEST(CommandRoot, Os9runFindsTheBuildTreesRootOfItsOwn) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
+// os9run with its standard output and error on pipes, run from the host
+// directory given (the initial data directory), with the environment given.
+os9_result run_from(const std::string& directory, const std::vector<std::string>& environment,
+                    std::vector<std::string> arguments) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], 1);
-        close(out[0]);
-        char program[] = OS9RUN_BIN, command[] = "echo", text[] = "found";
-        char* argv[] = {program, command, text, nullptr};
-        char* envp[] = {nullptr};
-        execve(OS9RUN_BIN, argv, envp);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            close(fd);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        arguments.insert(arguments.begin(), OS9RUN_BIN);
+        std::vector<char*> argv, envp;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables = environment;
+        for (std::string& e : variables)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(OS9RUN_BIN, argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
-    std::string got;
-    char buffer[256];
+    close(err[1]);
+    os9_result result;
+    char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        got.append(buffer, static_cast<size_t>(n));
+        result.out.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        result.err.append(buffer, static_cast<size_t>(n));
     close(out[0]);
+    close(err[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(got, "found\r\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    return result;
+}
+
+// os9run from the build tree, with neither OSNINEDIR nor HOME, runs the
+// build tree's root.
+TEST(CommandRoot, Os9runFindsTheBuildTreesRootOfItsOwn) {
+    scratch_directory work;
+    os9_result result = run_from(work.path(), {}, {"echo", "found"});
+    EXPECT_EQ(result.out, "found\r\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+}
+
+// A moment as the commands write it: "2026/12/18 19:05" (dir), or
+// "December 18, 2026" with "  19:05:09" after it for date -t.
+std::string host_time(const char* format, time_t moment = time(nullptr)) {
+    char text[64];
+    strftime(text, sizeof text, format, localtime(&moment));
+    return text;
+}
+
+std::string host_date(bool with_time, time_t moment = time(nullptr)) {
+    const tm* local = localtime(&moment);
+    std::string text = host_time("%B ", moment) + std::to_string(local->tm_mday) +
+                       host_time(", %Y", moment);
+    return with_time ? text + host_time("  %H:%M:%S", moment) : text;
+}
+
+// True when the text is what the format gives at one of the moments around
+// the run (the clock may move on between them).
+bool at_either(const std::string& text, const std::string& before, const std::string& after) {
+    return text == before || text == after;
 }
 
 TEST_F(commands, EchoWritesItsParametersAsOneLine) {
@@ -234,6 +283,135 @@ TEST_F(commands, TeeCopiesItsInputToTheOutputAndIntoEachNewFile) {
     EXPECT_EQ(session.work.read("one"), "x\ry\r");
 }
 
+TEST_F(commands, DateWritesTodayAndWithTTheTime) {
+    for (bool with_time : {false, true}) {
+        std::string before = host_date(with_time);
+        os9_result result = run(with_time ? std::vector<std::string>{"date", "-t"}
+                                          : std::vector<std::string>{"date"});
+        std::string after = host_date(with_time);
+        EXPECT_TRUE(at_either(result.out, before + "\r\n", after + "\r\n")) << result.out;
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+    }
+}
+
+TEST_F(commands, DirWritesTheNamesInColumnsUnderAHeader) {
+    for (const char* file : {"bb", "a", "a_much_longer_name.txt", "ccc", ".hidden"})
+        session.work.write(file, "x");
+    mkdir(session.work.file("sub").c_str(), 0755);
+    std::string before = host_time("%Y/%m/%d %H:%M");
+    os9_result result = run({"dir"});
+    std::string after = host_time("%Y/%m/%d %H:%M");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    size_t header_end = result.out.find("\r\n") + 2;
+    EXPECT_TRUE(at_either(result.out.substr(0, header_end), " Directory of .  " + before + "\r\n",
+                          " Directory of .  " + after + "\r\n"))
+        << result.out;
+    EXPECT_EQ(result.out.substr(header_end), "a               a_much_longer_name.txt bb       ccc\r\n"
+                                             "sub\r\n")
+        << "sorted, 16 columns a name, 4 names a line; hidden names left out";
+
+    result = run({"dir", "sub"});
+    EXPECT_EQ(result.out.substr(0, 17), " Directory of sub");
+    EXPECT_EQ(result.out.substr(result.out.find("\r\n")), "\r\n") << "an empty directory";
+}
+
+TEST_F(commands, DirWithXListsTheExecutionDirectory) {
+    os9_session own;
+    own.install("dir");
+    own.root.write("CMDS/tool", "module");
+    os9_result result = own.run({"dir", "-x"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.find("\r\n") + 2), "dir             tool\r\n");
+}
+
+TEST_F(commands, DirWithEWritesOwnerDateAttributesSectorAndSize) {
+    session.work.write("data", std::string(1234, 'x'));
+    chmod(session.work.file("data").c_str(), 0644);
+    mkdir(session.work.file("sub").c_str(), 0755);
+    chmod(session.work.file("sub").c_str(), 0711);
+    os9_result result = run({"dir", "-e"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = result.out.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(result.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[1], "Owner Last modified     Attributes Sector       Size Name");
+    EXPECT_EQ(lines[2], "----- ----------------  ---------- ------ ---------- ----");
+    struct stat info;
+    char owner[8];
+    snprintf(owner, sizeof owner, "%5u ", static_cast<unsigned>(getuid()) & 0xFFFF);
+    struct {
+        const char* name;
+        const char* attributes;
+    } expected[] = {{"data", "----r-wr"}, {"sub", "d-e--ewr"}};
+    for (size_t i = 0; i < 2; i++) {
+        const std::string& line = lines[3 + i];
+        stat(session.work.file(expected[i].name).c_str(), &info);
+        EXPECT_EQ(line.substr(0, 35), owner + host_time("%Y/%m/%d %H:%M", info.st_mtime) + "  " +
+                                          expected[i].attributes + "   ")
+            << line;
+        std::string sector = line.substr(35, 6);
+        EXPECT_EQ(sector.find_first_not_of("0123456789ABCDEF"), std::string::npos) << line;
+        EXPECT_NE(sector, "000000");
+        EXPECT_EQ(line.substr(line.size() - strlen(expected[i].name) - 1),
+                  std::string(" ") + expected[i].name);
+    }
+    EXPECT_EQ(lines[3].substr(41), "       1234 data");
+}
+
+TEST_F(commands, DirOfWhatIsNoDirectoryFails) {
+    session.work.write("file", "x");
+    EXPECT_EQ(run({"dir", "missing"}).exit_status, 216);
+    EXPECT_EQ(run({"dir", "file"}).exit_status, 214);
+}
+
+// A host directory whose full path OS-9 names can hold (no "-" on the way).
+class os9_named_directory {
+public:
+    os9_named_directory() {
+        char pattern[] = "/tmp/os9cmds_XXXXXX";
+        if (mkdtemp(pattern)) directory = pattern;
+    }
+    ~os9_named_directory() {
+        nftw(directory.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
+             16, FTW_DEPTH | FTW_PHYS);
+    }
+    std::string directory;
+};
+
+TEST_F(commands, PwdWritesTheFullPathOfTheDataDirectory) {
+    os9_named_directory top;
+    std::string deeper = top.directory + "/a/bb/c.d";
+    for (const char* level : {"/a", "/a/bb", "/a/bb/c.d"})
+        mkdir((top.directory + level).c_str(), 0755);
+    for (const std::string& directory : {top.directory, deeper}) {
+        os9_result result = run_from(directory, session.full_environment(), {"pwd"});
+        EXPECT_EQ(result.out, directory + "\r\n");
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+    }
+    os9_result result = run_from("/tmp", session.full_environment(), {"pwd"});
+    EXPECT_EQ(result.out, "/tmp\r\n") << "the top of a device is the device";
+}
+
+TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
+    os9_named_directory top;
+    std::string dashed = top.directory + "/with-dash/below";
+    mkdir((top.directory + "/with-dash").c_str(), 0755);
+    mkdir(dashed.c_str(), 0755);
+    os9_result result = run_from(dashed, session.full_environment(), {"pwd"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_status, 216) << "no entry in the parent names it";
+
+    std::string deep = top.directory;
+    for (int level = 0; level < 16; level++) {
+        deep += "/" + std::string(28, static_cast<char>('a' + level));
+        mkdir(deep.c_str(), 0755);
+    }
+    result = run_from(deep, session.full_environment(), {"pwd"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_status, 215);
+}
+
 TEST_F(commands, SleepWaitsAtLeastTheTicksGiven) {
     auto start = std::chrono::steady_clock::now();
     os9_result result = run({"sleep", "150"});
@@ -262,6 +440,8 @@ TEST_F(commands, WrongParametersGiveTheUsageLine) {
         {{"del"}, "Use: del [-x] <path> [<path> ...]\r\n"},
         {{"del", "-q", "data"}, "Use: del [-x] <path> [<path> ...]\r\n"},
         {{"makdir"}, "Use: makdir <path> [<path> ...]\r\n"},
+        {{"dir", "-q"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
+        {{"dir", "one", "two"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
         {{"date", "-q"}, "Use: date [-t]\r\n"},
         {{"display"}, "Use: display <hex> [<hex> ...]"},
         {{"display", "4G"}, "Use: display <hex> [<hex> ...]"},
