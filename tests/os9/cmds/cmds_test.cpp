@@ -427,6 +427,18 @@ TEST_F(commands, HelpListsEveryCommand) {
         EXPECT_NE(result.out.find("\r\n  " + name + " "), std::string::npos) << name;
 }
 
+// The command line of the demo: a pipe through tee into a file, the file
+// listed and deleted, so that it runs again and again.
+TEST_F(commands, TheDemoLineRunsTwiceInARow) {
+    for (int time = 0; time < 2; time++) {
+        os9_result result = run({"shell", "echo hello ! tee out; list out; del out"});
+        EXPECT_EQ(result.out, "hello\r\nhello\r\n") << time;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_FALSE(session.work.exists("out"));
+    }
+}
+
 // A command given too little or what it cannot take says how it is used, on
 // the standard error, and does nothing else.
 TEST_F(commands, WrongParametersGiveTheUsageLine) {
