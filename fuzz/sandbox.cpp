@@ -280,12 +280,32 @@ void sandbox_machine::restore() {
     strcpy(exec_dir, "/dd/CMDS");
     trace_level = 0;
     fork_as_child = false;
+    restore_process();
+}
+
+// The process as the runner starts its command: id 1, no children, no
+// intercept, no signal, the CPU's own SWI and SWI3, no code reported.
+void sandbox_machine::restore_process() {
+    processes.clear();
+    process_id = 1;
+    for (pid_t& pid : child_pids)
+        pid = 0;
+    intercept_routine = 0;
+    intercept_data = 0;
+    pending_signal = -1;
+    woken = 0;
+    attention = 0;
+    for (uint16_t& routine : swi_routines)
+        routine = 0;
+    trace_calls = false;
 }
 
 bool sandbox_machine::run_for(int count) {
     try {
-        for (int i = 0; i < count && !halted; i++)
+        for (int i = 0; i < count && !halted; i++) {
             execute();
+            if (attention) attend();
+        }
     } catch (const process_ended&) {
         return false;
     }

@@ -141,7 +141,7 @@ void os9::i_chdir() {
     // directory changes with the read or write bits, or without the execute bit.
     if (code == 0 && (a & 4)) strcpy(exec_dir, path);
     if (code == 0 && ((a & 3) || !(a & 4))) strcpy(data_dir, path);
-    fprintf(stderr, "Changing dir to %s\n", path);
+    if (trace_level) fprintf(trace_out(), "Changing dir to %s\n", path);
 }
 
 void os9::i_deletex(int extended) {

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
+#include "os9/io/devunix.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 
@@ -70,11 +73,15 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     devdrvr* device = path_device(path);
     if (!device) return;
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
-    if (!file) return end_start(216);
+    if (!file) return end_start(216, starting_command ? path : nullptr, device);
     int32_t end = load_program_file(file);
     file->close();
     if (file->refs == 0) delete file;
 
+    // A file that is no module is not run, whatever its bytes would do.
+    if (int error = check_header(memory + module_start, end < 0 ? image_end - module_start
+                                                                : end - module_start))
+        return end_start(static_cast<uint8_t>(error));
     // Nothing in the file is trusted: a module that does not fit the image
     // or whose header is missing would make the start run past it.
     if (end < module_start + header_size || read_word(0x0802) < header_size) return end_start(207);
@@ -100,7 +107,8 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     cc &= static_cast<uint8_t>(~F);
     cc &= static_cast<uint8_t>(~I);
     if (trace_level != 0)
-        printf("Start pc=%04x u=%04x dp=%02x x=%04x y=%04x s=%04x\r\n", pc, u, dp, x, y, s);
+        fprintf(trace_out(), "Start pc=%04x u=%04x dp=%02x x=%04x y=%04x s=%04x\r\n", pc, u, dp, x,
+                y, s);
     mark_pages(data_base, data_top);
 }
 
@@ -120,8 +128,39 @@ int32_t os9::load_program_file(fdes* file) {
     }
 }
 
-void os9::end_start(uint8_t code) {
+void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
+    trace_call_ends_process(1);
     b = code;
     f_perr();
+    if (missing_path) explain_missing_module(missing_path, device);
     end_process(1);
+}
+
+void os9::start_command(const char* name, const uint8_t* parameters) {
+    starting_command = true;
+    start_program(name, parameters);
+    starting_command = false;
+}
+
+// After the error line of a command that is not there: where the runner
+// looked, and where the OS-9 root came from, so that a user can put it right.
+void os9::explain_missing_module(const char* path, devdrvr* device) const {
+    std::string host_file = path;
+    if (auto* disk = dynamic_cast<devunix*>(device))
+        host_file = std::string(disk->host_path) + (path + strlen(device->dev_name));
+    size_t slash = host_file.rfind('/');
+    std::string module = host_file.substr(slash + 1);
+    std::string directory = slash == 0 ? "/" : host_file.substr(0, slash);
+
+    const char* from = getenv("OSNINEDIR") ? "OSNINEDIR" : "HOME";
+    std::string root = getenv("OSNINEDIR") ? getenv("OSNINEDIR") : std::string(getenv("HOME")) + "/OS9";
+    struct stat info;
+    bool root_exists = stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (paths[2]) paths[2]->sync();
+    if (root_exists)
+        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root is %s, from %s)\n",
+                module.c_str(), directory.c_str(), root.c_str(), from);
+    else
+        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, from %s, does not exist)\n",
+                module.c_str(), directory.c_str(), root.c_str(), from);
 }

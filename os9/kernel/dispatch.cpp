@@ -21,12 +21,12 @@ constexpr std::array<service, last_code + 1> services = [] {
     table[0x05] = [](os9& m) { m.f_chain(); };
     table[0x06] = [](os9& m) { m.f_exit(); };
     table[0x07] = [](os9& m) { m.f_mem(); };
-    table[0x09] = [](os9& m) { // F$Icpt: no signal ever reaches the program
-        if (m.trace_level != 0) fprintf(stderr, "'os9::Set intercept trap\n");
-    };
+    table[0x08] = [](os9& m) { m.f_send(); };
+    table[0x09] = [](os9& m) { m.f_icpt(); };
     table[0x0A] = [](os9& m) { m.f_sleep(); };
     table[0x0C] = [](os9& m) { m.f_id(); };
     table[0x0D] = [](os9&) {}; // F$SPrior: one process, no priorities
+    table[0x0E] = [](os9& m) { m.f_sswi(); };
     table[0x0F] = [](os9& m) { m.f_perr(); };
     table[0x10] = [](os9& m) { m.f_prsnam(); };
     table[0x11] = [](os9& m) { m.f_cmpnam(); };
@@ -35,6 +35,8 @@ constexpr std::array<service, last_code + 1> services = [] {
     table[0x15] = [](os9& m) { m.f_time(); };
     table[0x16] = [](os9&) {}; // F$STime: the host clock is not the program's to set
     table[0x17] = [](os9& m) { m.f_crc(); };
+    table[0x80] = [](os9& m) { m.i_attach(); };
+    table[0x81] = [](os9& m) { m.i_detach(); };
     table[0x82] = [](os9& m) { m.i_dup(); };
     table[0x83] = [](os9& m) { m.i_open(1); };
     table[0x84] = [](os9& m) { m.i_open(0); };
@@ -57,13 +59,35 @@ constexpr std::array<service, last_code + 1> services = [] {
 void os9::on_swi2() {
     cc &= static_cast<uint8_t>(~C);
     uint8_t code = fetch();
-    if (code <= last_code && services[code]) {
-        services[code](*this);
-        return;
+    service handler = code <= last_code ? services[code] : nullptr;
+    if (trace_calls) trace_call_begin(code);
+    uint8_t caller = process_id;
+    if (handler)
+        handler(*this);
+    else
+        refuse_service(code);
+    // A forked child goes on as the new program; the parent traces the call.
+    if (process_id != caller)
+        traced_call[0] = '\0';
+    else if (trace_calls)
+        trace_call_end(code);
+}
+
+// As the OS-9 kernel answers a code it has no routine for; the program
+// decides what to do about it. The user hears of each code once.
+void os9::refuse_service(uint8_t code) {
+    uint8_t& reported = unknown_reported[code / 8];
+    uint8_t bit = static_cast<uint8_t>(1 << (code % 8));
+    if (!(reported & bit)) {
+        reported |= bit;
+        const char* name = service_name(code);
+        fflush(stdout);
+        if (name)
+            fprintf(stderr, "os9run: service $%02x (%s) not provided\n", code, name);
+        else
+            fprintf(stderr, "os9run: service $%02x not provided\n", code);
     }
-    pc = static_cast<uint16_t>(pc - 1);
-    printf("Uncaught SWI2 call request %x\r\n", code);
-    end_process(0);
+    set_error(208);
 }
 
 int os9::set_error(int code) {

@@ -1,6 +1,7 @@
 // os9run: runs an OS-9 Level One command module on the host. The command
 // (default "shell") is a module file in the execution directory; the other
 // arguments become the OS-9 parameter string.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +13,30 @@
 namespace {
 os9 machine;
 
-void on_interrupt(int) {
-    exit(0);
-}
+constexpr int trace_details = 2;
 
 void on_alarm(int) {
     signal(SIGALRM, on_alarm);
     machine.status();
+}
+
+void print_usage() {
+    printf("usage: os9run [command [argument ...]]\n"
+           "       os9run --help | --version\n"
+           "\n"
+           "Runs the OS-9 Level One command module COMMAND (default: shell) from the\n"
+           "execution directory /dd/CMDS, the CMDS directory of the OS-9 root. The\n"
+           "arguments, joined by spaces, become its parameter string.\n"
+           "\n"
+           "Environment:\n"
+           "  OSNINEDIR          the host directory that is the OS-9 root (else $HOME/OS9)\n"
+           "  OS9RUN_TRACE       1: a line for every service call on standard error,\n"
+           "                     2: also the services' own detail lines\n"
+           "  OS9RUN_TRACE_FILE  the file the trace goes to instead (appended to)\n"
+           "\n"
+           "Exit status: the program's F$Exit status; 1 when the command cannot be\n"
+           "started or executes an invalid instruction; 130 (131) when a keyboard\n"
+           "interrupt (abort) ends it.\n");
 }
 
 // The arguments joined by single spaces and ended by CR; false when they do
@@ -36,14 +54,52 @@ bool build_parameters(int count, char** arguments, uint8_t* buffer) {
     buffer[length - 1] = '\r';
     return true;
 }
+
+// OS9RUN_TRACE and OS9RUN_TRACE_FILE; false after a message when they
+// cannot be used.
+bool set_up_trace() {
+    const char* level_text = getenv("OS9RUN_TRACE");
+    int level = 0;
+    if (level_text && *level_text) {
+        char* end;
+        long value = strtol(level_text, &end, 10);
+        if (*end != '\0' || value < 0) {
+            fprintf(stderr, "os9run: OS9RUN_TRACE is %s; use 0, 1 or 2\n", level_text);
+            return false;
+        }
+        level = value > trace_details ? trace_details : static_cast<int>(value);
+    }
+    machine.trace_calls = level >= 1;
+    machine.set_trace(level >= trace_details ? trace_details : 0);
+    const char* file_name = getenv("OS9RUN_TRACE_FILE");
+    if (level == 0 || !file_name || !*file_name) return true;
+    FILE* file = fopen(file_name, "a");
+    if (!file) {
+        fprintf(stderr, "os9run: cannot open the trace file %s: %s\n", file_name, strerror(errno));
+        return false;
+    }
+    // Every process of the run appends to it; whole lines keep them apart.
+    setvbuf(file, nullptr, _IOLBF, 0);
+    machine.trace_stream = file;
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        print_usage();
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("os9run %s\n", TAVO_VERSION);
+        return 0;
+    }
     if (machine.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
         return 1;
     }
-    signal(SIGINT, on_interrupt);
+    if (!set_up_trace()) return 1;
+    machine.catch_signals();
     signal(SIGALRM, on_alarm);
     itimerval timer{};
     timer.it_value.tv_usec = 100000;
@@ -56,15 +112,15 @@ int main(int argc, char** argv) {
                 os9::parameter_area_size);
         return 1;
     }
-    machine.set_trace(0);
     const char* command = argc > 1 ? argv[1] : "shell";
     machine.cc &= static_cast<uint8_t>(~mc6809::C);
-    machine.start_program(command, parameters);
+    machine.start_command(command, parameters);
     // The command names no device: there is nothing to run.
     if (machine.flag(mc6809::C)) {
         machine.f_perr();
         return 1;
     }
     machine.run();
-    return 0;
+    // Only the invalid-instruction report halts the CPU: the program crashed.
+    return 1;
 }

@@ -119,7 +119,7 @@ void os9::f_load() {
     a = header[6];
     b = header[7];
     y = static_cast<uint16_t>(u + (header[9] << 8 | header[10]));
-    if (trace_level != 0) fprintf(stderr, "'os9::f_load: a=%02X %s\n", a, path);
+    if (trace_level != 0) fprintf(trace_out(), "'os9::f_load: a=%02X %s\n", a, path);
 }
 
 // Loads every module of the file, each into a block of its own; U is the
@@ -130,6 +130,7 @@ int os9::load_modules(fdes* file, uint8_t* header) {
     for (;;) {
         int count = file->read(header, header_size);
         if (count == -1) return loaded ? 0 : 205;
+        if (int error = check_header(header, count)) return error;
         int size = header[2] << 8 | header[3];
         if (count < header_size || size < header_size) return 205;
         d = static_cast<uint16_t>(size);
@@ -143,10 +144,22 @@ int os9::load_modules(fdes* file, uint8_t* header) {
     }
 }
 
+// The sync bytes $87 $CD, then the parity byte: the first nine header bytes
+// exclusive-ored together give $FF.
+int os9::check_header(const uint8_t* header, int count) {
+    constexpr int parity_bytes = 9;
+    if (count < 2 || header[0] != 0x87 || header[1] != 0xCD) return 205;
+    if (count < parity_bytes) return 236;
+    uint8_t parity = 0;
+    for (int i = 0; i < parity_bytes; i++)
+        parity ^= header[i];
+    return parity == 0xFF ? 0 : 236;
+}
+
 void os9::f_prsnam() {
     if (!is_name_character(read(x)) && read(x) != '/') {
         x = skip(memory, x, [](uint8_t c) { return c == ' ' || c == '\t'; });
-        if (trace_level != 0) fprintf(stderr, "'os9::f_prsnam:(whitespace)\n");
+        if (trace_level != 0) fprintf(trace_out(), "'os9::f_prsnam:(whitespace)\n");
         set_error(235);
         return;
     }
@@ -154,10 +167,10 @@ void os9::f_prsnam() {
     y = skip(memory, x, is_name_character);
     b = static_cast<uint8_t>((y & 0xFF) - (x & 0xFF));
     if (trace_level != 0) {
-        fprintf(stderr, "'os9::f_prsnam:");
+        fprintf(trace_out(), "'os9::f_prsnam:");
         for (int i = 0; i < b; i++)
-            fputc(read(static_cast<uint16_t>(x + i)), stderr);
-        fputc('\n', stderr);
+            fputc(read(static_cast<uint16_t>(x + i)), trace_out());
+        fputc('\n', trace_out());
     }
 }
 
@@ -180,7 +193,7 @@ void os9::f_crc() {
     uint32_t accumulator = read(u) << 16 | read(static_cast<uint16_t>(u + 1)) << 8 |
                            read(static_cast<uint16_t>(u + 2));
     if (trace_level != 0)
-        fprintf(stderr, "'os9::f_crc: X=%04x Y=%04x DP=%02x\nU=%04x start=%lx\n", x, y, dp, u,
+        fprintf(trace_out(), "'os9::f_crc: X=%04x Y=%04x DP=%02x\nU=%04x start=%lx\n", x, y, dp, u,
                 static_cast<unsigned long>(accumulator));
     size_t count = std::min<size_t>(y, image_end - x);
     accumulator = crc24(accumulator, memory + x, count);

@@ -3,10 +3,13 @@
 // request (SWI2 + function code) on the host.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <sys/types.h>
 
 #include "cpu/mc6809.h"
+#include "os9/kernel/process_ids.h"
 
 class devdrvr;
 class fdes;
@@ -28,12 +31,35 @@ public:
     // the runner's entry refuses to start then.
     bool root_missing = false;
 
+    // The OS-9 process: its id (1 for the runner's command, unique across
+    // the run for every child) and the host pids of its children by id.
+    uint8_t process_id = 1;
+    pid_t child_pids[256] = {};
+    process_ids processes;
+    // F$Icpt: the routine a signal runs (0: none; the process then ends).
+    uint16_t intercept_routine = 0;
+    uint16_t intercept_data = 0;
+    // A signal recorded by the host handler or by F$Send, waiting for the
+    // next instruction boundary; -1 when there is none.
+    volatile sig_atomic_t pending_signal = -1;
+    volatile sig_atomic_t woken = 0;
+    // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
+    uint16_t swi_routines[4] = {};
+
+    // The call trace (one line per service call) and where all trace goes.
+    bool trace_calls = false;
+    FILE* trace_stream = nullptr;
+    FILE* trace_out() const { return trace_stream ? trace_stream : stderr; }
+
     // construction.cpp
     os9();
     ~os9() override;
     // On failure before anything is loaded (no device, a name that does not
     // fit): C set and B = the code. Other failures end the host process.
     void start_program(const char* name, const uint8_t* parameters);
+    // The runner's own start of its command: on a missing module it says
+    // where it looked.
+    void start_command(const char* name, const uint8_t* parameters);
 
     // memory.cpp
     void set_trace(int level) { trace_level = level; }
@@ -43,6 +69,34 @@ public:
     // dispatch.cpp
     void on_swi2() override;
     int set_error(int code);
+    // trace.cpp
+    void trace_call_begin(uint8_t code);
+    void trace_call_end(uint8_t code);
+    // Finishes the traced call's line for a call that ends the process.
+    void trace_call_ends_process(int status);
+    static const char* service_name(uint8_t code);
+
+    // signals.cpp
+    // Installs the host handlers that turn the keyboard signals and
+    // F$Send's host signals into OS-9 signals for this machine.
+    void catch_signals();
+    // Records an OS-9 signal (may run in a host signal handler).
+    void receive_signal(int code, int host_signal);
+    // At an instruction boundary: runs the intercept routine for a
+    // pending signal.
+    void deliver_signal();
+    // Until the frame's run loop calls attend() itself: the loop with the
+    // check between instructions.
+    volatile sig_atomic_t attention = 0;
+    void attend();
+    void run() override;
+    bool signal_arrived() const { return pending_signal >= 0 || woken; }
+    void f_icpt();
+    void f_send();
+    void f_sswi();
+    void on_swi() override;
+    void on_swi3() override;
+    virtual int host_send(pid_t pid, int code);
 
     // errors.cpp
     void f_perr();
@@ -74,6 +128,8 @@ public:
     virtual pid_t host_fork();
     virtual pid_t host_wait(int* status);
     virtual void host_sleep(unsigned seconds);
+    // F$Sleep with X = 0: until a signal arrives or a child ends.
+    virtual void host_pause();
 
     // os9/io/devices.cpp
     void init_devices();
@@ -86,6 +142,9 @@ public:
     // The device of a path from make_path, or nullptr after error 215 (the
     // name did not fit) or 221 (no device).
     devdrvr* path_device(const char* path);
+    // I$Attach, I$Detach (attach.cpp)
+    void i_attach();
+    void i_detach();
 
     // os9/io/io_services.cpp
     void i_dup();
@@ -106,14 +165,27 @@ private:
     // construction.cpp
     int32_t load_program_file(fdes* file);
     // Reports the code on path 2 and ends the process through end_process.
-    void end_start(uint8_t code);
+    // The runner's command start names the host file it did not find.
+    void end_start(uint8_t code, const char* missing_path = nullptr, devdrvr* device = nullptr);
+    void explain_missing_module(const char* path, devdrvr* device) const;
+    bool starting_command = false;
+    // The traced call's name and inputs, until its line is finished.
+    char traced_call[256] = {};
+    uint8_t unknown_reported[32] = {};
+    // dispatch.cpp
+    void refuse_service(uint8_t code);
 
     // modules.cpp
     void skip_name();
+    // 0, or 205 (no sync bytes) or 236 (wrong header parity) for the
+    // count header bytes.
+    static int check_header(const uint8_t* header, int count);
     int load_modules(fdes* file, uint8_t* header);
 
     // process.cpp
     bool copy_parameters(uint8_t* buffer);
+    void become_child(int id);
+    uint8_t collect_child(pid_t pid);
 };
 
 // errors.cpp: the OS-9 error texts, indexed by error code.

@@ -1,9 +1,11 @@
 // Process services. One OS-9 process is one host process: a fork makes the
-// child, exit ends the process, wait collects a child's status. The program
-// is always process 1 and every child process 2.
+// child, exit ends the process, wait collects a child's status. The
+// runner's command is process 1; every child gets an id of its own from the
+// table the whole run shares.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +16,12 @@
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
 constexpr int32_t image_end = 0x10000;
-constexpr uint8_t own_process = 1;
-constexpr uint8_t child_process = 2;
+constexpr int top_process = 1;
 
 // Trace text: the bytes up to and including the first CR.
-void print_to_cr(const uint8_t* bytes, int32_t limit) {
+void print_to_cr(FILE* stream, const uint8_t* bytes, int32_t limit) {
     for (int32_t i = 0; i < limit; i++) {
-        fputc(bytes[i], stderr);
+        fputc(bytes[i], stream);
         if (bytes[i] == carriage_return) break;
     }
 }
@@ -29,7 +30,7 @@ void print_to_cr(const uint8_t* bytes, int32_t limit) {
 void os9::f_unlink() {}
 
 void os9::f_fork() {
-    if (trace_level != 0) fprintf(stderr, "'os9::f_fork\n");
+    if (trace_level != 0) fprintf(trace_out(), "'os9::f_fork\n");
     uint8_t parameters[parameter_area_size];
     if (!copy_parameters(parameters)) {
         set_error(230);
@@ -43,26 +44,58 @@ void os9::f_fork() {
         set_error(215);
         return;
     }
+    int id = processes.reserve();
+    if (id == 0) {
+        set_error(229);
+        return;
+    }
     // Output still buffered at the fork would be written by both processes.
     fflush(nullptr);
     for (fdes* path_descriptor : paths)
         if (path_descriptor) path_descriptor->sync();
     pid_t child = host_fork();
     if (child < 0) {
+        processes.release(id);
         set_error(229);
         return;
     }
     if (child == 0) {
+        become_child(id);
         start_program(reinterpret_cast<const char*>(memory + x), parameters);
         return;
     }
+    processes.assign(id, child);
+    child_pids[id] = child;
     x = static_cast<uint16_t>(x + name_length);
-    a = child_process;
+    a = static_cast<uint8_t>(id);
+}
+
+// The new process has no children, no intercept and no signal of its
+// parent's; it answers to its own id.
+void os9::become_child(int id) {
+    process_id = static_cast<uint8_t>(id);
+    processes.assign(id, getpid());
+    for (pid_t& pid : child_pids)
+        pid = 0;
+    intercept_routine = 0;
+    intercept_data = 0;
+    pending_signal = -1;
+    woken = 0;
+}
+
+// The id F$Fork gave the host child, and the id free for a new process.
+uint8_t os9::collect_child(pid_t pid) {
+    for (int id = process_ids::first_child; id <= process_ids::last; id++) {
+        if (child_pids[id] != pid) continue;
+        child_pids[id] = 0;
+        processes.release(id);
+        return static_cast<uint8_t>(id);
+    }
+    return 0;
 }
 
 void os9::f_wait() {
     int status;
-    a = child_process;
     pid_t child;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
@@ -70,7 +103,8 @@ void os9::f_wait() {
         set_error(226);
         return;
     }
-    // A child killed by a signal has no exit code; it did not succeed.
+    a = collect_child(child);
+    // A child killed by a host signal has no exit code; it did not succeed.
     b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
 }
 
@@ -81,17 +115,19 @@ void os9::f_chain() {
         return;
     }
     if (trace_level != 0) {
-        fprintf(stderr, "'os9::f_chain: ");
-        print_to_cr(memory + x, image_end - x);
-        fprintf(stderr, " ");
-        print_to_cr(parameters, parameter_area_size);
-        fprintf(stderr, "\n");
+        fprintf(trace_out(), "'os9::f_chain: ");
+        print_to_cr(trace_out(), memory + x, image_end - x);
+        fprintf(trace_out(), " ");
+        print_to_cr(trace_out(), parameters, parameter_area_size);
+        fprintf(trace_out(), "\n");
     }
     start_program(reinterpret_cast<const char*>(memory + x), parameters);
 }
 
+// A child's error is its parent's to report, as a shell does.
 void os9::f_exit() {
-    if (b != 0) fprintf(stderr, "Exit code %d\n", b);
+    trace_call_ends_process(b);
+    if (b != 0 && process_id == top_process) fprintf(stderr, "Exit code %d\n", b);
     end_process(b);
 }
 
@@ -101,11 +137,11 @@ void os9::f_mem() {
 }
 
 // Whole seconds, as the host sleeps; the runner's 100 ms alarm interrupts
-// the host call, so it sleeps on until the time is up.
+// the host call, so it sleeps on until the time is up or a signal comes.
 void os9::f_sleep() {
     if (x == 1) return;
     if (x == 0) {
-        host_wait(nullptr);
+        host_pause();
         return;
     }
     host_sleep(x / 100);
@@ -125,12 +161,32 @@ pid_t os9::host_wait(int* status) {
 
 void os9::host_sleep(unsigned seconds) {
     timespec remaining{static_cast<time_t>(seconds), 0};
-    while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR) {
+    while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR && !signal_arrived()) {
     }
+    woken = 0;
+}
+
+// The signals stay blocked between the test and the wait, so that none
+// slips in after the test and leaves the process asleep.
+void os9::host_pause() {
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int host_signal : {SIGINT, SIGQUIT, SIGCHLD, SIGRTMIN})
+        sigaddset(&blocked, host_signal);
+    sigprocmask(SIG_BLOCK, &blocked, &before);
+    siginfo_t ended{};
+    while (!signal_arrived()) {
+        ended.si_pid = 0;
+        int waited = waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT);
+        if (waited == 0 && ended.si_pid != 0) break; // a child ended
+        sigsuspend(&before);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    woken = 0;
 }
 
 void os9::f_id() {
-    a = own_process;
+    a = process_id;
     y = static_cast<uint16_t>(getuid());
 }
 

@@ -144,7 +144,7 @@ protected:
 };
 
 std::vector<uint8_t> module_header(uint16_t size, uint16_t storage) {
-    return {0x87,
+    std::vector<uint8_t> header{0x87,
             0xCD,
             static_cast<uint8_t>(size >> 8),
             static_cast<uint8_t>(size),
@@ -157,6 +157,8 @@ std::vector<uint8_t> module_header(uint16_t size, uint16_t storage) {
             0x0E,
             static_cast<uint8_t>(storage >> 8),
             static_cast<uint8_t>(storage)};
+    set_header_parity(header);
+    return header;
 }
 
 TEST_F(runner_input, ModuleFilesThatCannotBeStartedAreRefused) {
@@ -172,20 +174,22 @@ TEST_F(runner_input, ModuleFilesThatCannotBeStartedAreRefused) {
     struct bad_module {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* line;
     };
+    const char* memory_full = "ERROR #207 - Memory Full\r\n";
     const bad_module modules[] = {
-        {"0 bytes", {}},
-        {"5 bytes", {0x87, 0xCD, 0x00, 0x40, 0x00}},
-        {"70,000 bytes", too_long},
-        {"a module size past the image", size_past_image},
-        {"a storage size past the image", storage_past_image},
-        {"a module size below the header", size_below_header},
+        {"0 bytes", {}, "ERROR #205 - Illegal Module Header\r\n"},
+        {"5 bytes", {0x87, 0xCD, 0x00, 0x40, 0x00}, "ERROR #236 - Bad Module Header\r\n"},
+        {"70,000 bytes", too_long, memory_full},
+        {"a module size past the image", size_past_image, memory_full},
+        {"a storage size past the image", storage_past_image, memory_full},
+        {"a module size below the header", size_below_header, memory_full},
     };
     for (const bad_module& module : modules) {
         install("bad", module.bytes);
         program_run result = run({"bad"});
         EXPECT_EQ(result.output, "") << module.what;
-        EXPECT_EQ(result.errors, "ERROR #207 - Memory Full\r\n") << module.what;
+        EXPECT_EQ(result.errors, module.line) << module.what;
         EXPECT_EQ(result.exit_status, 1) << module.what;
     }
 }
@@ -207,7 +211,9 @@ TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
         run_program(OS9RUN_BIN, {"prog"}, {"OSNINEDIR=" + root.path() + std::string(2000, '/')},
                     work.path(), work.path() + "/stdin", deadline_ms);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1),
+              "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_NE(result.errors.find("os9run: no module prog in "), std::string::npos) << result.errors;
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -321,7 +327,7 @@ TEST_F(runner_input, ServiceCallsWithXAtTheLastByteOfMemory) {
         .os9(sc::exit);
     program_run result = run_module({.name = "edge", .body = c.finish()}, "zz\n");
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "Changing dir to " + work.path() + "/a\n");
+    EXPECT_EQ(result.errors, "");
     // The two writes put out the one byte at $FFFF, then the record follows.
     ASSERT_EQ(result.output.size(), 2 + sizeof calls / sizeof calls[0] * 3) << result.output;
     EXPECT_EQ(result.output.substr(0, 2), "aa");

@@ -218,6 +218,7 @@ TEST_F(IoNames, ChangesTheDataDirectoryOnlyToADirectoryThatExists) {
     mkdir((work + "/sub/deeper").c_str(), 0755);
     write_host_file(work + "/sub/deeper/file", "found");
 
+    m->set_trace(1); // the change is a trace line
     testing::internal::CaptureStderr();
     EXPECT_EQ(change_dir("SUB"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Changing dir to " + work + "/SUB\n");

@@ -1,7 +1,9 @@
-// The service-call dispatcher: the road through SWI2, the carry convention
-// and the codes the runner does not serve.
+// The service-call dispatcher: the road through SWI2, the carry convention,
+// the codes the runner does not serve, and the call trace.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include "tests/os9/kernel/kernel_fixture.h"
 #include "tests/os9/kernel/module_builder.h"
@@ -9,6 +11,12 @@
 namespace {
 
 using dispatch_test = kernel_test;
+
+std::string hex4(unsigned value) {
+    char text[8];
+    snprintf(text, sizeof text, "%04x", value & 0xFFFF);
+    return text;
+}
 
 TEST_F(dispatch_test, SPriorThroughSwi2ChangesOnlyPcAndCarry) {
     put_bytes(0x1000, {0x10, 0x3F, 0x0D});
@@ -49,39 +57,80 @@ TEST_F(dispatch_test, SetErrorSetsCarryAndBExceptForZero) {
     EXPECT_EQ(machine->b, 216);
 }
 
-os9* exiting_machine = nullptr;
-
-TEST_F(dispatch_test, UnrecognisedCodesEndTheProgramWithStatusZero) {
-    for (int code : {0x08, 0x0B, 0x0E, 0x12, 0x18, 0x7F, 0x80, 0x81, 0x91, 0xFF}) {
-        child_result result = run_in_child(root.path(), [&] {
-            exiting_machine = machine;
-            atexit([] { fprintf(stderr, "pc=%04x", exiting_machine->pc); });
+TEST_F(dispatch_test, UnknownCodesReturnUnknownServiceAndAreReportedOncePerCode) {
+    child_result result = run_in_child(root.path(), [&] {
+        for (int code : {0x0B, 0x12, 0x18, 0x7F, 0x91, 0xFF, 0x0B}) {
+            machine->cc = 0;
+            machine->x = 0x1234;
             call(static_cast<uint8_t>(code));
-        });
-        char message[64];
-        snprintf(message, sizeof message, "Uncaught SWI2 call request %x\r\n", code);
-        EXPECT_EQ(result.exit_status, 0) << code;
-        EXPECT_EQ(result.output, message);
-        EXPECT_EQ(result.errors, "pc=0702") << "the PC points at the code byte";
-    }
+            printf("%02x: C=%d B=%d PC=%04x X=%04x\n", code, machine->cc & mc6809::C, machine->b,
+                   machine->pc, machine->x);
+        }
+    });
+    EXPECT_EQ(result.exit_status, 100) << "the program goes on";
+    EXPECT_EQ(result.output, "0b: C=1 B=208 PC=0703 X=1234\n"
+                             "12: C=1 B=208 PC=0703 X=1234\n"
+                             "18: C=1 B=208 PC=0703 X=1234\n"
+                             "7f: C=1 B=208 PC=0703 X=1234\n"
+                             "91: C=1 B=208 PC=0703 X=1234\n"
+                             "ff: C=1 B=208 PC=0703 X=1234\n"
+                             "0b: C=1 B=208 PC=0703 X=1234\n");
+    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\n"
+                             "os9run: service $12 (F$SchBit) not provided\n"
+                             "os9run: service $18 (F$GPrDsc) not provided\n"
+                             "os9run: service $7f not provided\n"
+                             "os9run: service $91 not provided\n"
+                             "os9run: service $ff not provided\n");
 }
 
-TEST_F(dispatch_test, InterceptAndSetTimeAreAcceptedAndDoNothing) {
-    for (uint8_t code : {0x09, 0x16}) {
+TEST_F(dispatch_test, SetTimeIsAcceptedAndDoesNothing) {
+    machine->x = 0x2000;
+    put_bytes(0x2000, {24, 3, 5, 14, 7, 9});
+    call(0x16);
+    EXPECT_FALSE(carry());
+    EXPECT_EQ(machine->pc, call_address + 3);
+    EXPECT_EQ(machine->x, 0x2000);
+}
+
+TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
+    root.write_file("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
+    machine->trace_calls = true;
+    child_result result = run_in_child(root.path(), [&] {
+        put_text(0x2000, "lib\r");
+        machine->a = 0;
         machine->x = 0x2000;
-        put_bytes(0x2000, {24, 3, 5, 14, 7, 9});
-        call(code);
-        EXPECT_FALSE(carry());
-        EXPECT_EQ(machine->pc, call_address + 3);
-        EXPECT_EQ(machine->x, 0x2000);
-    }
+        call(0x01); // F$Load
+        put_text(0x2000, "nosuch\r");
+        machine->x = 0x2000;
+        call(0x00); // F$Link
+        call(0x0C); // F$ID
+        machine->a = 0x00;
+        machine->b = 0x01;
+        call(0x0D); // F$SPrior
+        machine->x = 0x4321;
+        call(0x0B); // F$SSpd, unknown
+        machine->b = 7;
+        call(0x06); // F$Exit
+    });
+    EXPECT_EQ(result.exit_status, 7);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              "[1] F$Load(A=00 X=2000 \"lib\") -> A=11 B=81 X=2003 Y=f910 U=f900\n"
+              "[1] F$Link(A=11 X=2000 \"nosuch\") -> error 221 (Module Not Found)\n"
+              "[1] F$ID() -> A=01 Y=" +
+                  hex4(getuid()) +
+                  "\n"
+                  "[1] F$SPrior(A=00 B=01) -> ok\n"
+                  "os9run: service $0b (F$SSpd) not provided\n"
+                  "[1] F$SSpd(A=00) -> error 208 (Illegal Service Request)\n"
+                  "[1] F$Exit(B=07) -> ends with status 7\n"
+                  "Exit code 7\n");
 }
 
-TEST_F(dispatch_test, ServicesTraceOnStandardErrorWhenTracing) {
+TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {
     root.write_file("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
     machine->set_trace(1);
     child_result result = run_in_child(root.path(), [&] {
-        call(0x09); // F$Icpt
         put_text(0x2000, "/d0/cmds\r");
         machine->x = 0x2000;
         call(0x10); // F$PrsNam
@@ -107,8 +156,7 @@ TEST_F(dispatch_test, ServicesTraceOnStandardErrorWhenTracing) {
         call(0x03); // F$Fork, refused for its parameters
     });
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "'os9::Set intercept trap\n"
-                             "'os9::f_prsnam:d0\n"
+    EXPECT_EQ(result.errors, "'os9::f_prsnam:d0\n"
                              "'os9::f_prsnam:(whitespace)\n"
                              "'os9::f_crc: X=2000 Y=0003 DP=0a\nU=3000 start=ffffff\n"
                              "'os9::f_load: a=11 /dd/CMDS/lib\n"

@@ -104,6 +104,15 @@ private:
     }
 };
 
+// Makes the parity byte fit the first eight header bytes again (after a test
+// changed them): the nine bytes exclusive-ored together give $FF.
+inline void set_header_parity(std::vector<uint8_t>& m) {
+    uint8_t parity = 0;
+    for (int i = 0; i < 8; i++)
+        parity ^= m[i];
+    m[8] = static_cast<uint8_t>(~parity);
+}
+
 struct module_fields {
     std::string name;
     std::vector<uint8_t> body;          // code and data after the name
@@ -135,10 +144,7 @@ inline std::vector<uint8_t> build_module(const module_fields& fields) {
                                          static_cast<uint8_t>(fields.storage >> 8),
                                          static_cast<uint8_t>(fields.storage)};
     std::copy(header, header + header_size, m.begin());
-    uint8_t parity = 0;
-    for (int i = 0; i < 8; i++)
-        parity ^= m[i];
-    m[8] = static_cast<uint8_t>(~parity);
+    set_header_parity(m);
     auto name_end = std::copy(fields.name.begin(), fields.name.end(), m.begin() + header_size);
     name_end[-1] |= 0x80;
     std::copy(fields.body.begin(), fields.body.end(), name_end);

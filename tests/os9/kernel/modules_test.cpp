@@ -199,17 +199,27 @@ TEST_F(load_test, ReportsFilesThatAreNotModules) {
     struct bad_file {
         std::string why;
         std::vector<uint8_t> bytes;
+        uint8_t code;
     };
     std::vector<uint8_t> small = module_of_size("tiny", 0x0020);
     small[2] = 0x00;
     small[3] = 0x0D; // module size 13
+    set_header_parity(small);
+    std::vector<uint8_t> unsynced = module_of_size("tiny", 0x0020);
+    unsynced[1] = 0xCC;
+    set_header_parity(unsynced);
+    std::vector<uint8_t> odd_parity = module_of_size("tiny", 0x0020);
+    odd_parity[8] ^= 0x01;
     for (const bad_file& f :
-         {bad_file{"empty file", {}}, bad_file{"short header", {0x87, 0xCD, 0x00, 0x40, 0x00}},
-          bad_file{"module size below a header", small}}) {
+         {bad_file{"empty file", {}, 205}, bad_file{"no sync bytes", unsynced, 205},
+          bad_file{"random bytes", {0x12, 0x9F, 0x40, 0x00, 0x33, 0x01, 0x00, 0x00, 0xFF}, 205},
+          bad_file{"header cut before its parity", {0x87, 0xCD, 0x00, 0x40, 0x00}, 236},
+          bad_file{"wrong parity", odd_parity, 236},
+          bad_file{"module size below a header", small, 205}}) {
         write_command("bad", f.bytes);
         load("bad");
         EXPECT_TRUE(carry()) << f.why;
-        EXPECT_EQ(machine->b, 205) << f.why;
+        EXPECT_EQ(machine->b, f.code) << f.why;
         EXPECT_EQ(machine->x, 0x2003) << f.why;
         EXPECT_EQ(word_at(*machine, 0x0300), 0) << f.why;
     }
@@ -219,6 +229,7 @@ TEST_F(load_test, KeepsTheModulesLoadedBeforeAFailure) {
     std::vector<uint8_t> file = module_of_size("good", 0x0100);
     std::vector<uint8_t> huge = module_of_size("huge", 0x0100);
     huge[2] = 0xFA; // asks for more pages than are free
+    set_header_parity(huge);
     file.insert(file.end(), huge.begin(), huge.end());
     write_command("mixed", file);
     load("mixed");
@@ -230,7 +241,7 @@ TEST_F(load_test, KeepsTheModulesLoadedBeforeAFailure) {
     write_command("trailing", {file.begin(), file.begin() + 0x0100 + 6});
     load("trailing");
     EXPECT_TRUE(carry());
-    EXPECT_EQ(machine->b, 205);
+    EXPECT_EQ(machine->b, 236) << "the second header is cut off";
     EXPECT_EQ(word_at(*machine, 0x0304), 0xF800);
 }
 

@@ -108,7 +108,6 @@ TEST_F(process_test, WaitWithoutChildrenReportsNoChildren) {
     call(0x04);
     EXPECT_TRUE(carry());
     EXPECT_EQ(machine->b, 226);
-    EXPECT_EQ(machine->a, 2);
 }
 
 TEST_F(process_test, WaitReturnsTheChildsExitCode) {
@@ -125,7 +124,7 @@ TEST_F(process_test, WaitReturnsTheChildsExitCode) {
         machine->cc = 0;
         call(0x04);
         EXPECT_FALSE(carry()) << e.why;
-        EXPECT_EQ(machine->a, 2);
+        EXPECT_EQ(machine->a, 0) << "a host child F$Fork did not make has no OS-9 id";
         EXPECT_EQ(machine->b, e.code) << e.why;
     }
 }

@@ -160,11 +160,23 @@ TEST_F(runner_test, ArgumentsBeyondTheParameterAreaAreRefused) {
     EXPECT_EQ(result.exit_status, 1);
 }
 
-TEST_F(runner_test, AMissingCommandPrintsTheErrorLine) {
+TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
     run_result result = run({"nosuchcommand", "x"});
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+                             "os9run: no module nosuchcommand in " +
+                                 root.path() + "/CMDS (the OS-9 root is " + root.path() +
+                                 ", from OSNINEDIR)\n");
     EXPECT_EQ(result.exit_status, 1);
+
+    environment = {"HOME=" + work.path()};
+    result = run({"dir"});
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+                             "os9run: no module dir in " +
+                                 work.path() + "/OS9/CMDS (the OS-9 root " + work.path() +
+                                 "/OS9, from HOME, does not exist)\n");
+    EXPECT_EQ(result.exit_status, 1);
+    environment = {"OSNINEDIR=" + root.path()};
 
     result = run({"/nosuchdevice/cmd"});
     EXPECT_EQ(result.errors, "ERROR #221 - Module Not Found\r\n");
@@ -338,7 +350,7 @@ TEST_F(runner_test, AProgramForksAChildThatWritesIntoAPipe) {
 
     run_result result = run({"parent"});
     EXPECT_EQ(result.output, "hello child\r\n");
-    EXPECT_EQ(result.errors, "Exit code 5\nExit code 5\n") << "the child's, then the parent's";
+    EXPECT_EQ(result.errors, "Exit code 5\n") << "only the runner's command reports its status";
     EXPECT_EQ(result.exit_status, 5);
 }
 
@@ -382,28 +394,28 @@ TEST_F(runner_test, AProgramChainsToAnother) {
     EXPECT_EQ(result.exit_status, 221);
 }
 
-TEST_F(runner_test, AnUnrecognisedServiceEndsTheProgram) {
+TEST_F(runner_test, AnUnknownServiceFailsAndTheProgramGoesOn) {
     code_writer c;
     c.lea_pcr(0x30, "text")
         .bytes({0x10, 0x8E, 0x00, 0x10, 0x86, 0x01})
         .os9(sc::writln)
-        .os9(0x08) // F$Send
-        .bytes({0xC6, 0x09})
-        .os9(sc::exit)
+        .os9(0x0B) // F$SSpd
+        .os9(0x0B)
+        .os9(sc::exit) // with the error code
         .label("text")
         .text("before\r");
-    install("send", {.name = "send", .body = c.finish()});
-    run_result result = run({"send"});
-    EXPECT_EQ(result.output, "before\r\nUncaught SWI2 call request 8\r\n");
-    EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.exit_status, 0);
+    install("spd", {.name = "spd", .body = c.finish()});
+    run_result result = run({"spd"});
+    EXPECT_EQ(result.output, "before\r\n");
+    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\nExit code 208\n");
+    EXPECT_EQ(result.exit_status, 208);
 }
 
-TEST_F(runner_test, AnInvalidInstructionHaltsWithStatusZero) {
+TEST_F(runner_test, AnInvalidInstructionIsReportedAndFails) {
     install("halt", {.name = "halt", .body = {0x1F, 0x81}}); // TFR A,X
     run_result result = run({"halt"});
     EXPECT_EQ(result.errors, "\r\ninvalid transfer register : pc = [0813], ir = [001f]\r\n");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 1);
 }
 
 TEST_F(runner_test, SleepLastsItsTimeDespiteTheAlarm) {
@@ -420,7 +432,7 @@ TEST_F(runner_test, SleepLastsItsTimeDespiteTheAlarm) {
     EXPECT_GE(took.count(), 0.95);
 }
 
-TEST_F(runner_test, AnInterruptEndsTheProgramWithStatusZero) {
+TEST_F(runner_test, AnInterruptEndsTheProgramWithTheHostsStatus) {
     code_writer c;
     c.lea_pcr(0x30, "text")
         .bytes({0x10, 0x8E, 0x00, 0x10, 0x86, 0x02})
@@ -438,8 +450,8 @@ TEST_F(runner_test, AnInterruptEndsTheProgramWithStatusZero) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);
     run_result result = finish(child);
-    EXPECT_EQ(result.errors, "ready\r\n");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.errors, "ready\r\n\n") << "a new line after the interrupted output";
+    EXPECT_EQ(result.exit_status, 130);
 }
 
 } // namespace

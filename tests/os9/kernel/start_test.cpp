@@ -106,12 +106,24 @@ TEST_F(start_test, FailuresAfterTheOpenPrintTheErrorLineAndExit) {
     std::vector<uint8_t> tiny_size = module_of_size("tiny", 0x0100);
     tiny_size[2] = 0x00;
     tiny_size[3] = 0x0D;
+    set_header_parity(tiny_size);
+    std::vector<uint8_t> odd_parity = module_of_size("odd", 0x0100);
+    odd_parity[8] ^= 0x80;
+    std::vector<uint8_t> random_bytes(400);
+    for (size_t i = 0; i < random_bytes.size(); i++)
+        random_bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::string not_a_module = "ERROR #205 - Illegal Module Header\r\n";
+    const std::string bad_header = "ERROR #236 - Bad Module Header\r\n";
     std::string long_parameters = std::string(299, 'p') + "\r";
     const std::string memory_full = "ERROR #207 - Memory Full\r\n";
     for (const failure& f :
          {failure{"no file", false, {}, "\r", "ERROR #216 - Path Name Not Found\r\n"},
           failure{"more than the room from $0800", true, too_long, "\r", memory_full},
-          failure{"short header", true, {0x87, 0xCD, 0x01, 0x00, 0x00, 0x0D}, "\r", memory_full},
+          failure{"empty file", true, {}, "\r", not_a_module},
+          failure{"400 bytes that are no module", true, random_bytes, "\r", not_a_module},
+          failure{"header cut before its parity", true, {0x87, 0xCD, 0x01, 0x00, 0x00, 0x0D}, "\r",
+                  bad_header},
+          failure{"wrong parity", true, odd_parity, "\r", bad_header},
           failure{"module size below a header", true, tiny_size, "\r", memory_full},
           failure{"data area past the image", true, module_of_size("big", 0xE000, 0x1700), "\r",
                   memory_full},
@@ -130,7 +142,9 @@ TEST_F(start_test, TraceLineShowsTheStartRegisters) {
     write_command("prog", module_of_size("prog", 0x0123, 0x0200, 0x11, 6));
     machine->set_trace(1);
     child_result result = run_in_child(root.path(), [&] { start("prog", "ab\r"); });
-    EXPECT_EQ(result.output, "Start pc=0817 u=0a00 dp=0a x=0cfd y=0d00 s=0cfd\r\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "Start pc=0817 u=0a00 dp=0a x=0cfd y=0d00 s=0cfd\r\n")
+        << "trace lines go with the others, never into the program's output";
 }
 
 } // namespace

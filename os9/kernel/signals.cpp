@@ -1,0 +1,173 @@
+// OS-9 signals. The keyboard's interrupt and abort (host SIGINT and
+// SIGQUIT, sent by the terminal to the whole foreground process group) and
+// F$Send's signals (a queued host signal carrying the OS-9 code) reach the
+// process here; a process with an intercept routine runs it at the next
+// instruction boundary, one without ends with the signal code as its
+// status. Also F$SSWI, which gives SWI and SWI3 routines of the program's.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "os9/io/devterm.h"
+#include "os9/kernel/os9.h"
+
+namespace {
+
+constexpr int signal_kill = 0; // S$Kill: ends the process, intercept or not
+constexpr int signal_wake = 1; // S$Wake: only wakes a sleeping process
+constexpr int signal_abort = 2;
+constexpr int signal_interrupt = 3;
+constexpr int top_process = 1;
+// The host's convention for a program ended by a signal.
+constexpr int host_signal_status = 128;
+
+os9* signalled_machine = nullptr;
+
+int sent_signal() {
+    return SIGRTMIN;
+}
+
+void on_keyboard(int host_signal) {
+    int saved = errno;
+    signalled_machine->receive_signal(host_signal == SIGINT ? signal_interrupt : signal_abort,
+                                      host_signal);
+    errno = saved;
+}
+
+void on_sent(int, siginfo_t* info, void*) {
+    int saved = errno;
+    if (info->si_code == SI_QUEUE) signalled_machine->receive_signal(info->si_value.sival_int, 0);
+    errno = saved;
+}
+
+// Only wakes F$Sleep with X = 0.
+void on_child(int) {}
+
+void handle(int host_signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | (host_signal == SIGCHLD ? SA_NOCLDSTOP : 0);
+    sigaction(host_signal, &action, nullptr);
+}
+
+} // namespace
+
+void os9::catch_signals() {
+    signalled_machine = this;
+    handle(SIGINT, on_keyboard);
+    handle(SIGQUIT, on_keyboard);
+    handle(SIGCHLD, on_child);
+    struct sigaction action {};
+    action.sa_sigaction = on_sent;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(sent_signal(), &action, nullptr);
+}
+
+// Runs in a host signal handler: only async-signal-safe calls. A process
+// that ends here writes nothing buffered; the terminal gets its attributes
+// back first.
+void os9::receive_signal(int code, int host_signal) {
+    if (code == signal_wake) {
+        woken = 1;
+        return;
+    }
+    if (code != signal_kill && intercept_routine != 0) {
+        if (pending_signal < 0) pending_signal = code;
+        attention = 1;
+        return;
+    }
+    if (host_signal != 0 && process_id == top_process) {
+        // The shell's prompt, or whatever comes next, starts on a line of its own.
+        if (::write(STDERR_FILENO, "\n", 1) < 0) {
+        }
+        _exit(host_signal_status + host_signal);
+    }
+    _exit(code);
+}
+
+void os9::deliver_signal() {
+    int code = pending_signal;
+    if (code < 0) return;
+    pending_signal = -1;
+    if (intercept_routine == 0) end_process(code);
+    if (trace_calls)
+        fprintf(trace_out(), "[%d] signal %d -> intercept %04x\n", process_id, code,
+                intercept_routine);
+    cc |= E;
+    push_registers(0xFF, s, u);
+    u = intercept_data;
+    b = static_cast<uint8_t>(code);
+    pc = intercept_routine;
+}
+
+void os9::attend() {
+    attention = 0;
+    deliver_signal();
+}
+
+// X = the routine (0: none), U = the data pointer it gets.
+void os9::f_icpt() {
+    intercept_routine = x;
+    intercept_data = u;
+}
+
+// A = the process (the caller itself or a child by the id F$Fork gave),
+// B = the signal code.
+void os9::f_send() {
+    int code = b;
+    if (a == process_id) {
+        if (code == signal_wake) return;
+        if (code == signal_kill || intercept_routine == 0) {
+            trace_call_ends_process(code);
+            end_process(code);
+        }
+        if (pending_signal < 0) pending_signal = code;
+        attention = 1;
+        return;
+    }
+    pid_t child = child_pids[a];
+    if (child <= 0 || host_send(child, code) != 0) set_error(224);
+}
+
+int os9::host_send(pid_t pid, int code) {
+    sigval value{};
+    value.sival_int = code;
+    return sigqueue(pid, sent_signal(), value);
+}
+
+// A = 1 (SWI) or 3 (SWI3), X = the routine. SWI2 is the service call, so
+// A = 2 changes nothing.
+void os9::f_sswi() {
+    if (a == 1 || a == 3)
+        swi_routines[a] = x;
+    else if (a != 2)
+        set_error(227);
+}
+
+// As the hardware takes SWI: the entire state stacked, interrupts masked.
+void os9::on_swi() {
+    if (swi_routines[1] == 0) return mc6809::on_swi();
+    cc |= E;
+    push_registers(0xFF, s, u);
+    cc |= I | F;
+    pc = swi_routines[1];
+}
+
+void os9::on_swi3() {
+    if (swi_routines[3] == 0) return mc6809::on_swi3();
+    cc |= E;
+    push_registers(0xFF, s, u);
+    pc = swi_routines[3];
+}
+
+void os9::run() {
+    halted = 0;
+    while (!halted) {
+        execute();
+        if (attention) attend();
+    }
+    status();
+}
