@@ -67,8 +67,7 @@ void os9::catch_signals() {
 }
 
 // Runs in a host signal handler: only async-signal-safe calls. A process
-// that ends here writes nothing buffered; the terminal gets its attributes
-// back first.
+// that ends here writes nothing that is still buffered.
 void os9::receive_signal(int code, int host_signal) {
     if (code == signal_wake) {
         woken = 1;
