@@ -152,15 +152,22 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     std::string module = host_file.substr(slash + 1);
     std::string directory = slash == 0 ? "/" : host_file.substr(0, slash);
 
-    const char* from = getenv("OSNINEDIR") ? "OSNINEDIR" : "HOME";
-    std::string root = getenv("OSNINEDIR") ? getenv("OSNINEDIR") : std::string(getenv("HOME")) + "/OS9";
+    // The disks' host directory is the root, wherever init_devices found it.
+    std::string root;
+    for (int i = 0; i < ndevices && root.empty(); i++)
+        if (strcmp(devices[i]->dev_name, "/dd") == 0)
+            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = disk->host_path;
+    const char* home = getenv("HOME");
+    const char* from = getenv("OSNINEDIR")                          ? "from OSNINEDIR"
+                       : home && root == std::string(home) + "/OS9" ? "from HOME"
+                                                                    : "the one os9run comes with";
     struct stat info;
     bool root_exists = stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (paths[2]) paths[2]->sync();
     if (root_exists)
-        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root is %s, from %s)\n",
+        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root is %s, %s)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);
     else
-        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, from %s, does not exist)\n",
+        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, %s, does not exist)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);
 }

@@ -85,11 +85,8 @@ public:
     // At an instruction boundary: runs the intercept routine for a
     // pending signal.
     void deliver_signal();
-    // Until the frame's run loop calls attend() itself: the loop with the
-    // check between instructions.
-    volatile sig_atomic_t attention = 0;
-    void attend();
-    void run() override;
+    // The frame's run loop calls it between instructions once attention is set.
+    void attend() override;
     bool signal_arrived() const { return pending_signal >= 0 || woken; }
     void f_icpt();
     void f_send();

@@ -103,7 +103,6 @@ void os9::deliver_signal() {
 }
 
 void os9::attend() {
-    attention = 0;
     deliver_signal();
 }
 
@@ -162,11 +161,3 @@ void os9::on_swi3() {
     pc = swi_routines[3];
 }
 
-void os9::run() {
-    halted = 0;
-    while (!halted) {
-        execute();
-        if (attention) attend();
-    }
-    status();
-}

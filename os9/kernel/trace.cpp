@@ -60,9 +60,7 @@ struct service_table {
         set(0x18, "F$GPrDsc", ra | rx, none);
         set(0x19, "F$GBlkMp", rx, rd | ry);
         set(0x1A, "F$GModDr", rx, ry | ru);
-        set(0x1B, "F$CpyMem", rd | rx | ry | ru, none);
-        set(0x1C, "F$SUser", ry, none);
-        set(0x1D, "F$UnLoad", ra | rx | name, rx);
+        set(0x27, "F$VIRQ", rd | rx | ry, ry);
         set(0x28, "F$SRqMem", rd, rd | ru);
         set(0x29, "F$SRtMem", rd | ru, none);
         set(0x2A, "F$IRQ", ra | rb | rx | ry | ru, none);

@@ -169,13 +169,22 @@ TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
                                  ", from OSNINEDIR)\n");
     EXPECT_EQ(result.exit_status, 1);
 
-    environment = {"HOME=" + work.path()};
+    std::string nowhere = work.path() + "/no-such-root";
+    environment = {"OSNINEDIR=" + nowhere};
     result = run({"dir"});
     EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
                              "os9run: no module dir in " +
-                                 work.path() + "/OS9/CMDS (the OS-9 root " + work.path() +
-                                 "/OS9, from HOME, does not exist)\n");
+                                 nowhere + "/CMDS (the OS-9 root " + nowhere +
+                                 ", from OSNINEDIR, does not exist)\n");
     EXPECT_EQ(result.exit_status, 1);
+
+    environment = {"HOME=" + root.path()};
+    root.write_file("OS9/CMDS/other", build_module(echo_parameters("other")));
+    result = run({"dir"});
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+                             "os9run: no module dir in " +
+                                 root.path() + "/OS9/CMDS (the OS-9 root is " + root.path() +
+                                 "/OS9, from HOME)\n");
     environment = {"OSNINEDIR=" + root.path()};
 
     result = run({"/nosuchdevice/cmd"});
