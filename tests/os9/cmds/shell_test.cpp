@@ -49,6 +49,7 @@ TEST_F(shell, RunsTheCommandsOfALineOneAfterTheOther) {
         std::string line, out;
     } cases[] = {
         {"echo one", "one\r\n"},
+        {"/dd/cmds/echo by its path; ECHO in capitals", "by its path\r\nin capitals\r\n"},
         {"echo one; echo  two  words ;echo three", "one\r\ntwo  words\r\nthree\r\n"},
         {"  echo lead;;  ; echo end  ", "lead\r\nend\r\n"},
         {"echo \"a; b ! c & d > e\"", "\"a; b ! c & d > e\"\r\n"},
