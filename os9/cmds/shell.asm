@@ -46,6 +46,7 @@ inpath   RMB     1             path the command lines come from
 interact RMB     1             nonzero: input is a terminal, prompt
 signal   RMB     1             code of the last signal (0: none)
 skip     RMB     1             nonzero: the rest of the pipeline is not run
+newlined RMB     1             nonzero: a new line followed the signal
 stop     RMB     1             what ended the command parsed: CR ; ! &
 exflag   RMB     1             nonzero: the command was given to ex
 both     RMB     1             nonzero: >>> (output and errors to one file)
@@ -216,6 +217,7 @@ runline  LBSR    skipbl
          CMPA    #'*
          BEQ     rldone
 pipeline CLR     skip,U
+         CLR     newlined,U
          CLR     lastid,U
 stage    LBSR    parse
          STX     scan,U        launching and waiting use X
@@ -706,7 +708,15 @@ waitall  LDA     nkids,U
          BCS     waitall
          TSTB
          BEQ     waitall
-         OS9     F$PErr
+         TST     signal,U      after a keyboard signal the report starts
+         BEQ     wareport      a line of its own, once
+         TST     newlined,U
+         BNE     wareport
+         INC     newlined,U
+         PSHS    B
+         LBSR    newline
+         PULS    B
+wareport OS9     F$PErr
          BRA     waitall
 wanone   CLR     nkids,U       no child left to wait for
          CLR     extra,U
