@@ -75,12 +75,18 @@ protected:
     }
 
     // Runs a program in the temporary folder with stdin read from a file.
+    // Each of `environment` is NAME=VALUE, added to the test's environment.
     Outcome run_program(const char* program, std::vector<std::string> arguments,
-                        const std::string& input) const {
+                        const std::string& input,
+                        const std::vector<std::string>& environment = {}) const {
         std::string out_path = path(".stdout"), err_path = path(".stderr");
         pid_t child = fork();
         if (child == 0) {
             if (chdir(folder_.c_str()) != 0) _exit(127);
+            for (const std::string& entry : environment) {
+                size_t equals = entry.find('=');
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            }
             int in = open(input.c_str(), O_RDONLY);
             int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -383,6 +389,21 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << result.err;
     EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
     EXPECT_FALSE(exists("blob.hex"));
+}
+
+// A module written with os9defs.inc, run by os9run: the runner's answers
+// carry the codes the file gives them (defcheck.asm says which).
+TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
+    mkdir(path("root").c_str(), 0755);
+    mkdir(path("root/CMDS").c_str(), 0755);
+    Outcome assembled = run({"-f", "os9", "-o", "root/CMDS/defcheck", DEFCHECK_SOURCE});
+    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    write("data", "one line\n");
+    write("empty", "");
+    Outcome checked =
+        run_program(OS9RUN, {"defcheck"}, path("empty"), {"OSNINEDIR=" + path("root")});
+    EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
+    EXPECT_EQ(checked.out, "DEFS OK\r\n"); // a line's CR, and LF for the host
 }
 
 // The monitor of the assembler's tests, assembled by the program and run
