@@ -2,9 +2,9 @@
 // and the same name defined again by a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -77,23 +77,24 @@ TEST(AsmOs9Defs, KnownValues) {
 // in the file shows here even for names the table above does not list.
 TEST(AsmOs9Defs, CodesOfOneFamilyAreDistinct) {
     std::ifstream file(std::string(ASM_INCLUDE_DIR) + "/os9defs.inc");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::regex line(R"(^([FIE]\$\w+|SS\.\w+|S\$\w+|DT\.\w+)\s+EQU\s+(\$?[0-9A-Fa-f]+))");
     std::map<std::string, std::map<int, std::string>> families;
     int names = 0;
     std::string row;
-    while (std::getline(text, row)) {
-        std::smatch match;
-        if (!std::regex_search(row, match, line)) continue;
-        std::string value = match[2];
+    while (std::getline(file, row)) {
+        std::istringstream fields(row);
+        std::string name, operation, value;
+        fields >> name >> operation >> value;
+        static const std::string prefixes[] = {"F$", "I$", "E$", "S$", "SS.", "DT."};
+        const std::string* family =
+            std::find_if(std::begin(prefixes), std::end(prefixes),
+                         [&](const std::string& prefix) { return name.starts_with(prefix); });
+        if (operation != "EQU" || family == std::end(prefixes)) continue;
         int number = value[0] == '$' ? std::stoi(value.substr(1), nullptr, 16) : std::stoi(value);
-        std::string family = match[1].str().substr(0, 2);
-        auto [entry, inserted] = families[family].emplace(number, match[1]);
-        EXPECT_TRUE(inserted) << match[1] << " has the value of " << entry->second;
+        auto [entry, inserted] = families[*family].emplace(number, name);
+        EXPECT_TRUE(inserted) << name << " has the value of " << entry->second;
         names++;
     }
-    EXPECT_GE(names, 140) << "the pattern missed names";
+    EXPECT_GE(names, 140) << "names were missed";
 }
 
 TEST(AsmOs9Defs, AModuleWrittenWithTheNames) {
