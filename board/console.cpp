@@ -20,6 +20,7 @@ long monotonic_ns() {
 } // namespace
 
 console::console() : in(stdin), out(stdout), fd(fileno(stdin)) {
+    now_ns = monotonic_ns();
     // Input is read straight from the descriptor, a byte at a time, so that
     // nothing is taken from a shared input beyond what the program reads.
     setbuf(in, nullptr);
@@ -58,41 +59,51 @@ bool console::host_ready(int timeout_ms) {
 }
 
 // Flushes what the program wrote, then sleeps until a key arrives or the
-// timeout (or a signal: the board's timer) ends the wait.
+// timeout (or a signal: the board's timer) ends the wait. A program still
+// waiting after it is judged again on a few reads only.
 int console::wait_for_input() {
     flush();
     bool ready = host_ready(wait_timeout_ms);
-    last_check_ns = monotonic_ns();
+    now_ns = last_check_ns = monotonic_ns();
     idle_reads = 0;
+    reads_to_judge = ready ? spin_reads : still_waiting_reads;
     return ready ? 1 : 0;
 }
 
 // Right after a byte was read the host is looked at again at once, so that
 // input that is waiting is seen as waiting; after an empty look, only once
 // 100 us have passed, so that a program that reads the status between
-// pieces of work pays next to nothing for it. A run of
-// empty reads closer together than a program doing anything between them
-// can make them means the program only waits: then it sleeps.
+// pieces of work pays next to nothing for it. The clock itself is read on
+// every eighth poll only.
+//
+// A run of empty reads closer together than a program doing anything
+// between them can make them means the program only waits: then it sleeps.
 int console::poll() {
     if (input_ended) return 1;
-    long now = monotonic_ns();
-    if (idle_reads++ == 0) idle_since_ns = now;
-    if (check_due || now - last_check_ns >= host_check_interval_ns) {
+    if (++polls % clock_polls == 0) now_ns = monotonic_ns();
+    if (idle_reads++ == 0) idle_since_ns = now_ns;
+    if (check_due || now_ns - last_check_ns >= host_check_interval_ns) {
         check_due = false;
-        last_check_ns = now;
+        last_check_ns = now_ns;
         if (host_ready(0)) {
-            idle_reads = 0;
+            something_happened();
             return 1;
         }
     }
-    if (idle_reads < spin_reads) return 0;
-    bool waiting = now - idle_since_ns < static_cast<long>(spin_reads) * spin_read_ns;
+    if (idle_reads < reads_to_judge) return 0;
+    bool waiting = now_ns - idle_since_ns < static_cast<long>(reads_to_judge) * spin_read_ns;
     idle_reads = 0;
     return waiting ? wait_for_input() : 0;
 }
 
-uint8_t console::getch() {
+void console::something_happened() {
     idle_reads = 0;
+    reads_to_judge = spin_reads;
+}
+
+uint8_t console::getch() {
+    if (input_ended) return 0xFF;
+    something_happened();
     check_due = true; // more input may be waiting right behind this byte
     for (;;) {
         unsigned char c;
@@ -109,7 +120,7 @@ uint8_t console::getch() {
 }
 
 int console::putch(uint8_t c) {
-    idle_reads = 0;
+    something_happened();
     return putc(c, out);
 }
 

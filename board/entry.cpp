@@ -118,8 +118,7 @@ void print_help(const char* invocation) {
            "terminal, its end reads as endless $FF bytes.\n"
            "To stop the board: Ctrl-] (in line mode, the terminal's quit key, Ctrl-\\)%s.\n",
            BOARD_FILE_DESCRIPTION, BOARD_IO_BASE, BOARD_IO_BASE + 1,
-           BOARD_IGNORE_SIGINT ? "; Ctrl-C goes to the program as $03"
-                               : " or Ctrl-C");
+           BOARD_IGNORE_SIGINT ? "; Ctrl-C goes to the program as $03" : " or Ctrl-C");
 }
 
 struct options {

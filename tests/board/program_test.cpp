@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/board/process.h"
 
@@ -58,8 +59,9 @@ struct Board {
     }
     // The usage line: tavo names itself, tavo-srec names its invocation.
     std::string usage(const std::string& invocation) const {
-        return std::string(extension) == ".hex" ? "usage: tavo [options] <hex file>\n"
-                                                : "usage: " + invocation + " [options] <s-record file>\n";
+        return std::string(extension) == ".hex"
+                   ? "usage: tavo [options] <hex file>\n"
+                   : "usage: " + invocation + " [options] <s-record file>\n";
     }
     ProcessRun run(const std::string& program, const std::string& input = "") const {
         return run_process(*binary, {*binary, image(program)}, input);
@@ -202,6 +204,44 @@ TEST_P(BoardFiles, WithoutEndRecordStartsAtZero) {
     EXPECT_EQ(run.err.rfind(path + ": warning: no end record, the program starts at 0000\n", 0), 0u)
         << run.err;
     EXPECT_EQ(run.exit_status, 0);
+}
+
+// --trace FILE: one fixed-width line per executed instruction, the halting
+// one included; the program's own output is unchanged, and two runs give
+// the same file. hello runs LDS, LDX, BSR; nine instructions for each of
+// its 15 characters; LDA, BEQ, RTS on the terminating zero; JMP and TFR.
+TEST_P(BoardFiles, TraceWritesALinePerInstruction) {
+    const Board& board = GetParam();
+    std::string first = dir + "/first.trace", second = dir + "/second.trace";
+    ProcessRun run =
+        run_process(*board.binary, {*board.binary, "--trace", first, board.image("hello")}, "");
+    EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
+    EXPECT_EQ(run.err, halt_report);
+    EXPECT_EQ(run.exit_status, 0);
+    run_process(*board.binary, {*board.binary, board.image("hello"), "--trace", second}, "");
+
+    std::string trace = read_file(first);
+    EXPECT_EQ(trace, read_file(second));
+    std::vector<std::string> lines;
+    std::istringstream stream(trace);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u + 9 * 15 + 3 + 2);
+    EXPECT_EQ(lines[0], "0100| 10 ce 80 00    LDS #$8000              "
+                        "cc=58 a=00 b=00 dp=00 x=0000 y=0000 u=0000 s=8000");
+    EXPECT_EQ(lines.back().substr(0, 45), "0200| 1f 81          TFR A,X                 ");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), lines[0].size()) << line;
+}
+
+TEST_P(BoardFiles, TraceFileThatCannotBeWritten) {
+    const Board& board = GetParam();
+    std::string trace = dir + "/no-such-folder/t.trace";
+    ProcessRun run =
+        run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, trace + ": No such file or directory\n");
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BoardProgram, testing::ValuesIn(boards),

@@ -26,7 +26,7 @@ const std::string examples = EXAMPLES_DIR;
 
 constexpr char escape_key = 0x1D; // Ctrl-]
 constexpr char interrupt_key = 0x03;
-constexpr char end_key = 0x04; // Ctrl-D: the test programs end on it
+constexpr char end_key = 0x04;   // Ctrl-D: the test programs end on it
 constexpr char backspace = 0x7F; // what a terminal's Backspace key sends
 
 // Guards against a hang: how long to wait for an expected event.
@@ -161,7 +161,7 @@ bool killed_by(int status, int signal_number) {
     return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
 
-#define OPEN_OR_SKIP(session)                                                                     \
+#define OPEN_OR_SKIP(session)                                                                      \
     if (!(session).open()) GTEST_SKIP() << "no pseudo-terminal"
 
 // The mode a serial terminal on the port needs: no line editing, no echo,
@@ -181,7 +181,8 @@ void expect_serial_terminal_mode(const termios& mode, bool interrupt_to_program)
 // A line typed key by key, with a Backspace in it, and Ctrl-C: each key
 // reaches the program as it is typed and as the terminal sends it, the
 // host echoes nothing, Return is CR; the program's LF alone still starts a
-// new line (and its CR LF shows as CR CR LF: output processing is on). The status timer keeps ticking without effect.
+// new line (and its CR LF shows as CR CR LF: output processing is on). The status timer keeps
+// ticking without effect.
 TEST(BoardTerminal, TavoIsASerialTerminal) {
     TerminalSession session;
     OPEN_OR_SKIP(session);
@@ -235,7 +236,7 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
         const char* name;
         const std::string* binary;
         const char* image;
-        int signal_sent; // 0: the escape key is typed
+        int signal_sent;     // 0: the escape key is typed
         int expected_signal; // 0: exit status 0
     } ways[] = {
         {"escape, tavo", &tavo, "/spin.hex", 0, 0},

@@ -162,7 +162,9 @@ TEST_F(Loaders, FilesOfAnotherKindAreRefused) {
     } cases[] = {
         {"empty", ""},
         {"text", "Some notes\nabout the program\n"},
-        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0:S\xff\n\x13", 15)},
+        {"garbage", std::string("\x7f"
+                                "ELF\x02\x01\x01\0\0:S\xff\n\x13",
+                                15)},
         {"truncated first record", ":10010000"},
         {"only an end record", ":00000001FF\nS9031000EC\n"},
     };

@@ -221,7 +221,7 @@ TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
 // given A, then exits with the error code in B; a call that wrongly
 // succeeds exits with 99.
 module_fields call_and_exit(uint8_t code, uint8_t a, const std::string& text, uint16_t x_offset,
-                          uint16_t u_offset) {
+                            uint16_t u_offset) {
     code_writer c;
     c.lea_pcr(0x30, "text") // LEAX text,PCR
         .bytes({0x30, 0x89, static_cast<uint8_t>(x_offset >> 8),
