@@ -58,6 +58,7 @@ TEST(AsmDirectives, EquSetAndSymbolCase) {
     EXPECT_EQ(bytes_of(" FDB ACIA+1", options), (Bytes{0xC0, 0x01}));
     EXPECT_EQ(first_error("ACIA EQU 1", options),
               "source.asm:1: error: symbol 'ACIA' is already defined on the command line");
+    EXPECT_EQ(bytes_of("ACIA EQU $C000 the same value\n FDB ACIA", options), (Bytes{0xC0, 0x00}));
 }
 
 TEST(AsmDirectives, LabelsAndComments) {
