@@ -19,14 +19,6 @@ std::string error_line(int code, const std::string& text) {
 const std::string not_found = error_line(216, "- Path Name Not Found");
 const std::string file_exists = error_line(218, "- File Already Exists");
 
-// The runner's own notices on the host's standard error ("Changing dir to"
-// for every I$ChgDir, "Exit code" for a child's F$Exit with an error) are
-// not the shell's output: they are dropped before the shell's is compared.
-std::string shell_messages(const std::string& err) {
-    static const std::regex notice("(Changing dir to [^\n]*|Exit code [0-9]+)\n");
-    return std::regex_replace(err, notice, "");
-}
-
 class shell : public ::testing::Test {
 protected:
     os9_session session;
@@ -105,7 +97,7 @@ TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
 
     result = line("shell \"list missing\" >>errors; shell \"echo both; list missing\" >>>all");
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(shell_messages(result.err), "");
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
     EXPECT_EQ(session.work.read("all"), "both\rERROR #216 - Path Name Not Found\r");
 
@@ -117,7 +109,7 @@ TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
 TEST_F(shell, ReportsWhatFailsAndGoesOn) {
     os9_result result = line("nosuch a b; list missing; echo still here");
     EXPECT_EQ(result.out, "still here\r\n");
-    EXPECT_EQ(shell_messages(result.err), not_found + not_found)
+    EXPECT_EQ(result.err, not_found + not_found)
         << "a command that is not found, then a command's exit status 216";
     EXPECT_EQ(result.exit_status, 0);
 
@@ -132,7 +124,7 @@ TEST_F(shell, RunsInTheBackgroundAndWaits) {
     EXPECT_TRUE(std::regex_match(result.err, std::regex("&[0-9]{3}\r\n"))) << result.err;
 
     result = line("list missing &; w; w");
-    EXPECT_TRUE(std::regex_match(shell_messages(result.err),
+    EXPECT_TRUE(std::regex_match(result.err,
                                  std::regex("&[0-9]{3}\r\n" + not_found +
                                             "ERROR #226 - No Children\r\n")))
         << result.err;
@@ -143,13 +135,13 @@ TEST_F(shell, ChangesTheDataAndExecutionDirectories) {
     os9_result result = line("makdir sub; chd sub; echo inside >file; chd ..; list sub/file");
     EXPECT_EQ(result.out, "inside\r\n");
     EXPECT_EQ(session.work.read("sub/file"), "inside\r");
-    EXPECT_EQ(shell_messages(result.err), "");
+    EXPECT_EQ(result.err, "");
 
     // A command found only in another execution directory of the root.
     session.root.write("tools/greet", session.root.read("CMDS/echo"));
     result = line("greet no; chx /dd/tools; greet hello; list sub/file; chx /dd/cmds; list sub/file");
     EXPECT_EQ(result.out, "hello\r\ninside\r\n") << "the data directory stays";
-    EXPECT_EQ(shell_messages(result.err), not_found + not_found)
+    EXPECT_EQ(result.err, not_found + not_found)
         << "greet before chx, list while the commands are elsewhere";
 }
 
@@ -160,7 +152,7 @@ TEST_F(shell, RunsTheLinesOfAScriptFile) {
                                  "  echo last line without an end");
     os9_result result = session.run({"shell", "script"});
     EXPECT_EQ(result.out, "from a script\r\nfirst\r\nlast line without an end\r\n");
-    EXPECT_EQ(shell_messages(result.err), not_found);
+    EXPECT_EQ(result.err, not_found);
     EXPECT_EQ(result.exit_status, 0);
 
     session.work.write("echo", "list made\n");
@@ -201,6 +193,35 @@ TEST_F(shell, PromptsOnATerminalAndEndsWithTheInput) {
     terminal.type("\x04");
     ASSERT_TRUE(terminal.finish());
     EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
+TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
+    pty_session terminal;
+    if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("OS9: "));
+    terminal.type("sleep 3000\n");
+    terminal.expect("\x01 never shown", 300); // the command has started
+    terminal.type("\x03");
+    terminal.type("echo alive\n");
+    ASSERT_TRUE(terminal.expect("\nalive\r")) << testing::PrintToString(terminal.screen);
+    EXPECT_NE(terminal.screen.find("\nERROR #3 "), std::string::npos)
+        << "the command's status S$Intrpt on a line of its own: "
+        << testing::PrintToString(terminal.screen);
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
+TEST_F(shell, AKeyboardInterruptEndsAShellGivenItsCommands) {
+    pty_session terminal;
+    if (!terminal.start(session, {"shell", "sleep 3000; echo not run"})) GTEST_SKIP() << "no pty";
+    terminal.expect("\x01 never shown", 300);
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 3) << "the signal code S$Intrpt";
+    EXPECT_EQ(terminal.screen.find("not run"), std::string::npos);
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
