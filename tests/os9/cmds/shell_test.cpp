@@ -5,8 +5,8 @@
 // the files afterwards.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <dirent.h>
-#include <regex>
 #include <sys/stat.h>
 
 #include "tests/os9/modules/module_run.h"
@@ -118,16 +118,20 @@ TEST_F(shell, ReportsWhatFailsAndGoesOn) {
     EXPECT_FALSE(session.work.exists("made")) << "nothing is made for a command that is not there";
 }
 
+// The note of a background command: & and its process id in three digits.
+bool is_background_note(const std::string& text) {
+    return text.size() == 6 && text[0] == '&' && isdigit(text[1]) && isdigit(text[2]) &&
+           isdigit(text[3]) && text.substr(4) == "\r\n";
+}
+
 TEST_F(shell, RunsInTheBackgroundAndWaits) {
     os9_result result = line("echo later >bg &; w; list bg");
     EXPECT_EQ(result.out, "later\r\n");
-    EXPECT_TRUE(std::regex_match(result.err, std::regex("&[0-9]{3}\r\n"))) << result.err;
+    EXPECT_TRUE(is_background_note(result.err)) << result.err;
 
     result = line("list missing &; w; w");
-    EXPECT_TRUE(std::regex_match(result.err,
-                                 std::regex("&[0-9]{3}\r\n" + not_found +
-                                            "ERROR #226 - No Children\r\n")))
-        << result.err;
+    EXPECT_TRUE(is_background_note(result.err.substr(0, 6))) << result.err;
+    EXPECT_EQ(result.err.substr(6), not_found + "ERROR #226 - No Children\r\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 
