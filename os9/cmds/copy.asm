@@ -1,11 +1,14 @@
-* copy: copies a file byte for byte into a new file. The new file must
-* not exist yet: I$Create refuses an existing one.
+* copy: copies a file byte for byte into a new file, which takes the
+* original's attributes and date. The new file must not exist yet:
+* I$Create refuses an existing one.
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 inpath   RMB     1
 outpath  RMB     1
+fd       RMB     FD.LNK          attributes, owner and date of the original
 buffer   RMB     2048
          RMB     256             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /copy/
          FCB     1
@@ -22,6 +25,17 @@ start    LBSR    skipsp
          OS9     I$Create
          LBCS    exitb
          STA     outpath,U
+         LDA     inpath,U        a device without descriptors has nothing
+         LDB     #SS.FD          to carry over
+         LEAX    fd,U
+         LDY     #FD.LNK
+         OS9     I$GetStt
+         BCS     .block
+         LDA     outpath,U       the date is the data's, not today's
+         LDB     #SS.FD
+         LEAX    fd,U
+         LDY     #FD.LNK
+         OS9     I$SetStt
 .block   LDA     inpath,U
          LEAX    buffer,U
          LDY     #2048

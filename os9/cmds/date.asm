@@ -6,6 +6,7 @@ time     RMB     6               year - 1900, month, day, hour, minute, second
 withtime RMB     1
 line     RMB     40
          RMB     128             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /date/
          FCB     1

@@ -4,6 +4,7 @@
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 exec     RMB     1               nonzero with -x
          RMB     128             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /del/
          FCB     1

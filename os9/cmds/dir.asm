@@ -16,6 +16,7 @@ entry    RMB     DIR.SZ
 fd       RMB     16              the start of a file descriptor
 line     RMB     128
          RMB     256             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /dir/
          FCB     1

@@ -4,6 +4,7 @@
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 bytes    RMB     128             at most one byte per two parameter bytes
          RMB     128             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /display/
          FCB     1

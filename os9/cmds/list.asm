@@ -5,6 +5,7 @@
 inpath   RMB     1
 line     RMB     256
          RMB     256             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /list/
          FCB     1

@@ -2,6 +2,7 @@
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
          RMB     128             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /makdir/
          FCB     1

@@ -5,6 +5,7 @@
 inpath   RMB     1
 buffer   RMB     2048
          RMB     256             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /merge/
          FCB     1

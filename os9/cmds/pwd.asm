@@ -17,6 +17,7 @@ up       RMB     UPMAX+1         "..", "../..", ... ending with CR
 result   RMB     RESMAX          the path, built from its end
          RMB     1               the CR after the path
          RMB     256             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /pwd/
          FCB     1

@@ -7,6 +7,7 @@ nfiles   RMB     1
 outpaths RMB     MAXFILES
 line     RMB     256
          RMB     128             stack
+         RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /tee/
          FCB     1

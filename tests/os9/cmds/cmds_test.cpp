@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,8 @@ TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
             << name << ": CRC";
         EXPECT_EQ(byte(6), 0x11) << name << ": a 6809 program";
         EXPECT_EQ(byte(7) & 0x80, 0x80) << name << ": re-entrant";
+        EXPECT_GE(byte(11) << 8 | byte(12), 256 + 128)
+            << name << ": the data area holds a full parameter string above a stack";
         std::string module_name;
         for (size_t at = byte(4) << 8 | byte(5); at < bytes.size(); at++) {
             module_name += static_cast<char>(byte(at) & 0x7F);
@@ -180,6 +183,29 @@ TEST_F(commands, EchoWritesItsParametersAsOneLine) {
     }
 }
 
+// The parameter string lies at the top of the data area, below the stack;
+// the longest one os9run passes must leave the commands' own data alone.
+TEST_F(commands, TheLongestParameterStringLeavesTheDataAlone) {
+    std::string text(255, 'p');
+    os9_result result = run({"echo", text});
+    EXPECT_EQ(result.out, text + "\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+
+    std::string path;
+    while (path.size() < 240)
+        path += "./";
+    session.work.write("file", "content\r");
+    result = run({"list", path + "file"});
+    EXPECT_EQ(result.out, "content\r\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+
+    session.root.write("CMDS/tool", "module");
+    result = run({"del", "-x", path + "tool"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_FALSE(session.root.exists("CMDS/tool"));
+    EXPECT_TRUE(session.work.exists("file"));
+}
+
 TEST_F(commands, ListWritesEachFileInTurnLineByLine) {
     session.work.write("lf.txt", "a\nb\n");
     session.work.write("cr.txt", "one\rtwo\r");
@@ -203,6 +229,18 @@ TEST_F(commands, CopyMakesAByteForByteCopyInANewFileOnly) {
     os9_result result = run({"copy", "data", "copied"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(session.work.read("copied"), data);
+
+    timeval times[2] = {{978321900, 0}, {978321900, 0}}; // 2001-01-01 04:05 UTC
+    chmod(session.work.file("data").c_str(), 0600);
+    utimes(session.work.file("data").c_str(), times);
+    result = run({"copy", "data", "dated"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(session.work.read("dated"), data);
+    struct stat original, copied;
+    stat(session.work.file("data").c_str(), &original);
+    stat(session.work.file("dated").c_str(), &copied);
+    EXPECT_EQ(copied.st_mtime / 60, original.st_mtime / 60) << "the date, to the minute";
+    EXPECT_EQ(copied.st_mode & 0777, 0600u) << "the attributes";
 
     session.work.write("old", "kept");
     result = run({"copy", "data", "old"});
@@ -391,6 +429,12 @@ TEST_F(commands, PwdWritesTheFullPathOfTheDataDirectory) {
     }
     os9_result result = run_from("/tmp", session.full_environment(), {"pwd"});
     EXPECT_EQ(result.out, "/tmp\r\n") << "the top of a device is the device";
+}
+
+TEST_F(commands, PwdNamesTheDeviceWhenTheDataDirectoryIsOnAnOs9Disk) {
+    os9_result result = run({"shell", "chd /dd/CMDS; pwd; chd /d1; pwd"});
+    EXPECT_EQ(result.out, "/dd/CMDS\r\n/d1\r\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
 TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
