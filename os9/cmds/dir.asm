@@ -3,7 +3,6 @@
 * descriptor sector and size; -x the execution directory.
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
-SS.FDInf EQU     $20             the file descriptor of a directory entry
 COLUMNS  EQU     4               names on a line, 16 columns each
 dirpath  RMB     1
 mode     RMB     1               DIR.+READ., with EXEC. for -x

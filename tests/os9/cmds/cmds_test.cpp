@@ -456,6 +456,26 @@ TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
     EXPECT_EQ(result.exit_status, 215);
 }
 
+// On a terminal: tee takes the lines as they are typed, shows each and
+// keeps it in the file; the end-of-file key ends it.
+TEST_F(commands, TeeOnATerminalKeepsWhatIsTyped) {
+    pty_session terminal;
+    if (!terminal.start(session, {"tee", "typed"})) GTEST_SKIP() << "no pty";
+    terminal.type("first line\r");
+    EXPECT_TRUE(terminal.expect("first line"));
+    terminal.type("second\r");
+    EXPECT_TRUE(terminal.expect("second"));
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_TRUE(terminal.attributes_restored());
+    EXPECT_EQ(session.work.read("typed"), "first line\rsecond\r");
+    size_t shown = 0;
+    for (size_t at = 0; (at = terminal.screen.find("first line", at)) != std::string::npos; at++)
+        shown++;
+    EXPECT_EQ(shown, 2u) << "echoed as typed, then written by tee: " << terminal.screen;
+}
+
 TEST_F(commands, SleepWaitsAtLeastTheTicksGiven) {
     auto start = std::chrono::steady_clock::now();
     os9_result result = run({"sleep", "150"});
