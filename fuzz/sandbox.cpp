@@ -16,6 +16,7 @@
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
+#include "os9/io/hostnode.h"
 #include "tests/os9/kernel/module_builder.h"
 
 namespace {
@@ -24,11 +25,18 @@ namespace {
 // program writing in a loop cannot fill the disk.
 constexpr rlim_t file_size_limit = 16 << 20;
 
-// A name with a ".." component could reach host files outside the sandbox.
+// A name whose ".." components climb above where it starts could reach
+// host files outside the sandbox. (The disk device itself stops ".." at its
+// top directory; this check does not rely on that.)
 bool leaves_sandbox(const char* name) {
+    int depth = 0;
     for (const char* at = name; *at;) {
         const char* end = strchrnul(at, '/');
-        if (end - at == 2 && at[0] == '.' && at[1] == '.') return true;
+        if (end - at == 2 && at[0] == '.' && at[1] == '.') {
+            if (--depth < 0) return true;
+        } else if (end - at > 0 && !(end - at == 1 && at[0] == '.')) {
+            depth++;
+        }
         at = *end ? end + 1 : end;
     }
     return false;
@@ -80,8 +88,15 @@ int remove_entry(const char* path, const struct stat*, int, FTW*) {
     return 0;
 }
 
+// A program may take the rights away from its directories (SS.FD).
+int open_up(const char* path, const struct stat* info, int, FTW*) {
+    if (S_ISDIR(info->st_mode)) chmod(path, 0700);
+    return 0;
+}
+
 // Everything under directory, the directory itself kept.
 void empty_directory(const std::string& directory) {
+    nftw(directory.c_str(), open_up, 16, FTW_PHYS);
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
     std::vector<std::string> entries;
@@ -269,6 +284,7 @@ void sandbox_machine::restore() {
     close_paths();
     open_descriptors = count_open_descriptors();
     empty_directory(directory);
+    forget_directory_marks(); // a directory's "d" cleared by an earlier input
     make_files();
     paths[0] = terminal->wrap_stream(open_or_abort(directory + "/stdin", "r"));
     paths[1] = terminal->wrap_stream(open_or_abort(directory + "/stdout", "w"));

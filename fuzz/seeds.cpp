@@ -35,7 +35,8 @@ struct call_record {
 constexpr uint16_t names = 0x1000;
 constexpr uint16_t data_name = names, pipe_name = names + 0x10, new_name = names + 0x20,
                    prog_name = names + 0x30, dir_name = names + 0x40, line = names + 0x50,
-                   parameters = names + 0x60;
+                   parameters = names + 0x60, dot_name = names + 0x70, up_name = names + 0x80,
+                   entry_name = names + 0x90, descriptor = names + 0xA0;
 constexpr uint16_t buffer = 0x2000;
 
 fuzz_input services_input(uint8_t flags, std::initializer_list<call_record> calls) {
@@ -47,10 +48,14 @@ fuzz_input services_input(uint8_t flags, std::initializer_list<call_record> call
         for (uint16_t word : {c.x, c.y, c.u, c.s, c.pc})
             put_word(input, word);
     }
-    // The texts at their addresses, each in a 16-byte field.
-    for (const char* text :
-         {"data\r", "/pipe\r", "newfile\r", "prog\r", "sub\r", "hello\r", "abc\r"}) {
-        std::string field(text);
+    // The texts at their addresses, each in a 16-byte field: names, a line,
+    // parameters, a directory entry's new name (bit 7 on its last
+    // character) and a descriptor's attributes, owner and date.
+    for (std::string field :
+         {std::string("data\r"), std::string("/pipe\r"), std::string("newfile\r"),
+          std::string("prog\r"), std::string("sub\r"), std::string("hello\r"), std::string("abc\r"),
+          std::string(".\r"), std::string("sub/x/y/...\r"), std::string("renamed\xe4"),
+          std::string("\x3f\x00\x00\x5a\x0c\x1f\x17\x3b", 8)}) {
         field.resize(16, 0);
         input.insert(input.end(), field.begin(), field.end());
     }
@@ -116,6 +121,34 @@ std::vector<fuzz_input> services_seeds() {
                            {.code = sc::exit, .b = 3}}),
         // F$Fork as seen by the child: the child's start, then its program.
         services_input(8 | 4, {{.code = sc::fork, .a = 0x11, .x = prog_name, .u = parameters}}),
+        // Directory paths: entries, position and status, descriptors.
+        services_input(0, {{.code = sc::open, .a = 0x81, .x = dot_name},
+                           {.code = sc::read, .a = 3, .x = buffer, .y = 100},
+                           {.code = sc::readln, .a = 3, .x = buffer, .y = 100},
+                           {.code = 0x88, .a = 3, .x = 0, .u = 32}, // I$Seek
+                           {.code = 0x8D, .a = 3, .b = 0, .x = buffer},
+                           {.code = 0x8D, .a = 3, .b = 5},
+                           {.code = 0x8D, .a = 3, .b = 15, .x = buffer, .y = 256}, // SS.FD
+                           {.code = 0x8D, .a = 3, .b = 0x20, .x = buffer, .y = 0x0010}}),
+        // A directory written through: a rename, then a zeroed entry.
+        services_input(1, {{.code = 0x85, .x = dir_name},
+                           {.code = sc::create, .a = write, .x = new_name},
+                           {.code = sc::close, .a = 3},
+                           {.code = sc::open, .a = 0x83, .x = dot_name},
+                           {.code = 0x88, .a = 3, .x = 0, .u = 64},
+                           {.code = sc::write, .a = 3, .x = entry_name, .y = 8},
+                           {.code = sc::write, .a = 3, .x = buffer, .y = 32},
+                           {.code = 0x8D, .a = 3, .b = 2}}),
+        // A descriptor set on a file and a directory; the directory, its d
+        // cleared, deleted; names of three dots; F$CmpNam.
+        services_input(2, {{.code = 0x85, .x = dir_name},
+                           {.code = sc::open, .a = update, .x = data_name},
+                           {.code = 0x8E, .a = 3, .b = 15, .x = descriptor, .y = 8},
+                           {.code = sc::open, .a = 0x83, .x = up_name},
+                           {.code = 0x8E, .a = 4, .b = 15, .x = descriptor, .y = 1},
+                           {.code = 0x87, .x = dir_name},
+                           {.code = 0x11, .b = 4, .x = data_name, .y = entry_name},
+                           {.code = sc::close, .a = 3}}),
         services_input(0, {{.code = 0x08}}), // unrecognised
     };
 }
