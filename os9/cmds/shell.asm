@@ -65,6 +65,7 @@ parend   RMB     2             one past the last parameter byte
 scan     RMB     2             where parsing goes on in the line
 number   RMB     5             &nnn and CR
 options  RMB     32            SS.Opt area
+header   RMB     9             the start of a command's module file
 cmdname  RMB     namemax+1
 rin      RMB     namemax+1     names of redirections: first byte 0 for none
 rout     RMB     namemax+1
@@ -163,7 +164,8 @@ readline TST     interact,U
          BEQ     whole
          LDA     #C$CR
          STA     ,Y
-whole    LBSR    runline
+whole    LBSR    signalled     a signal that came while reading
+         LBSR    runline
          BRA     lines
 * Other input is read a byte at a time, so that a line may also end with
 * LF (a script written on the host) and no byte past it is taken from a
@@ -236,20 +238,25 @@ staged   LDA     stop,U
          CLR     extra,U
          BRA     waited
 fore     LBSR    waitall
-waited   TST     signal,U
-         BEQ     more
-         TST     interact,U
-         BNE     forget
-         LDB     signal,U      non-interactive: an interrupt ends the shell
-         OS9     F$Exit
-forget   CLR     signal,U
-more     LDX     scan,U
+waited   LBSR    signalled
+         LDX     scan,U
          LDA     stop,U
          CMPA    #C$CR
          BNE     pipeline
 rldone   RTS
 next     LDX     scan,U
          BRA     stage
+
+* A keyboard signal that reached the shell: a non-interactive shell ends
+* with its code, an interactive one forgets it.
+signalled TST    signal,U
+         BEQ     sgdone
+         TST     interact,U
+         BEQ     sgend
+         CLR     signal,U
+sgdone   RTS
+sgend    LDB     signal,U
+         OS9     F$Exit
 
 * Parses one command from X: its name, parameters and redirections, up to
 * and past the ; ! or & that ends it (X stays on a CR).
@@ -530,9 +537,10 @@ exrun    LBSR    findcmd
          PULS    U
          BRA     lundo         only a failed chain comes back
 
-* C clear when the command's module is in memory or its file opens in the
-* execution directory; else C set and B = the error, before any child or
-* redirected file exists.
+* C clear when the command's module is in memory or its file in the
+* execution directory opens and begins with a module header; else C set and
+* B = the error, before any child or redirected file exists (and before ex
+* gives up the shell).
 findcmd  PSHS    U
          LEAX    cmdname,U
          CLRA
@@ -547,8 +555,38 @@ fcfile   PULS    U
          LDA     #EXEC.+READ.
          OS9     I$Open
          BCS     fcdone
+         PSHS    A             the file must begin with a module header:
+         LEAX    header,U      its sync bytes and parity
+         LDY     #9
+         OS9     I$Read
+         BCS     fcbad
+         CMPY    #9
+         BNE     fcbad
+         LDD     ,X
+         CMPD    #$87CD
+         BNE     fcbad
+         LDB     #9
+         CLRA
+fcparity EORA    ,X+
+         DECB
+         BNE     fcparity
+         COMA
+         BNE     fcbadpar
+         CLRB
+         BRA     fcclose
+fcbad    LDB     #E$BMID
+         BRA     fcclose
+fcbadpar LDB     #E$BMHP
+fcclose  PULS    A
+         PSHS    B
          OS9     I$Close
+         PULS    B
+         TSTB
+         BNE     fcfail
+         ANDCC   #%11111110
 fcdone   RTS
+fcfail   ORCC    #%00000001
+         RTS
 
 * Opens the command's redirections and its output pipe, then puts them in
 * place of paths 0-2, keeping the shell's own in stdsave. On failure C set,

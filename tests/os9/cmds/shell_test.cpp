@@ -101,6 +101,10 @@ TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
     EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
     EXPECT_EQ(session.work.read("all"), "both\rERROR #216 - Path Name Not Found\r");
 
+    result = line("ex echo chained >chained; echo not run");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(session.work.read("chained"), "chained\r") << "ex takes its redirections along";
+
     result = line("tee <missing; echo x >no/such/dir; echo y ! tee <in");
     EXPECT_EQ(result.err, not_found + not_found);
     EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "a redirection beats the pipe";
@@ -112,6 +116,16 @@ TEST_F(shell, ReportsWhatFailsAndGoesOn) {
     EXPECT_EQ(result.err, not_found + not_found)
         << "a command that is not found, then a command's exit status 216";
     EXPECT_EQ(result.exit_status, 0);
+
+    session.root.write("CMDS/notmod", "plain text\n");
+    session.root.write("CMDS/badparity", std::string("\x87\xCD\x00\x10\x00\x0D\x11\x81\x00", 9) +
+                                              "rest of it");
+    result = line("notmod; badparity; ex notmod; ex nosuch; echo the shell is still there");
+    EXPECT_EQ(result.out, "the shell is still there\r\n");
+    EXPECT_EQ(result.err, error_line(205, "- Illegal Module Header") +
+                              error_line(236, "- Bad Module Header") +
+                              error_line(205, "- Illegal Module Header") + not_found)
+        << "a file that is no module is not started, nor chained to";
 
     result = line("nosuch >made; echo done");
     EXPECT_EQ(result.out, "done\r\n");
