@@ -75,6 +75,10 @@ TEST_F(shell, PipesEachCommandsOutputIntoTheNext) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, 0);
 
+    result = line("echo echo from a pipe ! shell; echo list missing ! shell >>errors");
+    EXPECT_EQ(result.out, "from a pipe\r\n") << "a shell reads the command lines of a pipe";
+    EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
+
     result = line("list text!tee!tee!tee!tee!tee!tee!tee c; echo after");
     EXPECT_EQ(result.out, "first\r\nsecond\r\nafter\r\n") << "any length";
     EXPECT_EQ(session.work.read("c"), "first\rsecond\r");
