@@ -397,6 +397,25 @@ TEST_F(commands, DirWithEWritesOwnerDateAttributesSectorAndSize) {
     EXPECT_EQ(lines[3].substr(41), "       1234 data");
 }
 
+TEST_F(commands, DirWithEWritesSizesUpToTheLargestOs9Size) {
+    struct {
+        const char* name;
+        off_t size;
+        const char* column;
+    } files[] = {{"empty", 0, "          0"}, {"middle", 70000, "      70000"},
+                 {"most", 4294967295, " 4294967295"}};
+    for (const auto& file : files) {
+        session.work.write(file.name, "");
+        ASSERT_EQ(truncate(session.work.file(file.name).c_str(), file.size), 0);
+    }
+    os9_result result = run({"dir", "-e"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    for (const auto& file : files)
+        EXPECT_NE(result.out.find(std::string(file.column) + " " + file.name + "\r\n"),
+                  std::string::npos)
+            << result.out;
+}
+
 TEST_F(commands, DirOfWhatIsNoDirectoryFails) {
     session.work.write("file", "x");
     EXPECT_EQ(run({"dir", "missing"}).exit_status, 216);
