@@ -53,6 +53,7 @@ void fdpipe::give_up_write_end() {
 // What has arrived, up to count bytes; waits only while the pipe is empty.
 int fdpipe::read(uint8_t* buffer, int count) {
     give_up_write_end();
+    flush_waiting_output();
     ssize_t got = count > 0 ? ::read(fds[0], buffer, static_cast<size_t>(count)) : 0;
     if (got <= 0) {
         error = 211;
@@ -63,6 +64,7 @@ int fdpipe::read(uint8_t* buffer, int count) {
 
 int fdpipe::readln(uint8_t* buffer, int count) {
     give_up_write_end();
+    flush_waiting_output();
     return read_line(stream, buffer, count, false);
 }
 

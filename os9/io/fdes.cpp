@@ -26,6 +26,11 @@ void fdes::write_option_area(os9& machine, const uint8_t (&area)[32]) {
         machine.write(static_cast<uint16_t>(machine.x + offset), area[offset]);
 }
 
+void fdes::read_option_area(os9& machine, uint8_t (&area)[32]) {
+    for (int offset = 0; offset < 32; offset++)
+        area[offset] = machine.read(static_cast<uint16_t>(machine.x + offset));
+}
+
 int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
     if (feof(stream)) {
         error = 211;
@@ -35,7 +40,12 @@ int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
     while (stored < count) {
         int ch = fgetc(stream);
         if (ch == EOF) break;
-        if (lf_is_cr && ch == '\n') ch = '\r';
+        if (lf_is_cr) {
+            bool lf_after_cr = ch == '\n' && last_was_cr;
+            last_was_cr = ch == '\r';
+            if (lf_after_cr) continue;
+            if (ch == '\n') ch = '\r';
+        }
         buffer[stored++] = static_cast<uint8_t>(ch);
         if (ch == '\r') break;
     }
@@ -44,4 +54,8 @@ int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
         return -1;
     }
     return stored;
+}
+
+void flush_waiting_output() {
+    fflush(nullptr);
 }

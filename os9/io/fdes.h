@@ -33,11 +33,22 @@ public:
     virtual void sync() {}
 
 protected:
+    // The last line read ended in a real CR: an LF right after it belongs to it.
+    bool last_was_cr = false;
+
     // Status code 0: the 32-byte option area, written at X with the
-    // machine's byte writes (addresses wrap at 64 KiB).
+    // machine's byte writes (addresses wrap at 64 KiB); and read back from
+    // there for I$SetStt.
     static void write_option_area(os9& machine, const uint8_t (&area)[32]);
+    static void read_option_area(os9& machine, uint8_t (&area)[32]);
     // I$ReadLn on a stream: bytes up to and including a CR, at most count;
     // -1 with error 211 at end of file. Host lines end in LF, so a path on
-    // the host's line mode has its LF read as CR.
+    // the host's line mode has its LF read as CR, and a host line ending in
+    // CR LF is one line.
     int read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr);
 };
+
+// Output the host still buffers (paths 1 and 2 above all) goes out before
+// the process may wait, for input, a child or time, so that a prompt shows
+// before its answer is typed.
+void flush_waiting_output();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 
@@ -95,6 +96,7 @@ uint8_t os9::collect_child(pid_t pid) {
 }
 
 void os9::f_wait() {
+    flush_waiting_output();
     int status;
     pid_t child;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
@@ -103,6 +105,7 @@ void os9::f_wait() {
         set_error(226);
         return;
     }
+    settle_host_terminal(); // however the child ended
     a = collect_child(child);
     // A child killed by a host signal has no exit code; it did not succeed.
     b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
@@ -139,6 +142,7 @@ void os9::f_mem() {
 // Whole seconds, as the host sleeps; the runner's 100 ms alarm interrupts
 // the host call, so it sleeps on until the time is up or a signal comes.
 void os9::f_sleep() {
+    flush_waiting_output();
     if (x == 1) return;
     if (x == 0) {
         host_pause();
