@@ -20,9 +20,10 @@
 namespace {
 
 constexpr int most_terminals = 4;
-// Plain data only: the signal path reads it.
-host_terminal terminals[most_terminals];
-volatile sig_atomic_t terminal_count = 0;
+// Plain data only: the signal path reads it, and it must be ready before
+// any constructor runs.
+constinit host_terminal terminals[most_terminals]{};
+constinit volatile sig_atomic_t terminal_count = 0;
 
 // Offsets in SCF's option section.
 constexpr int pd_dtp = 0, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8, pd_bsp = 9, pd_del = 10,
@@ -126,6 +127,7 @@ host_terminal* host_terminal::of(int fd) {
     added.give_back = added.start;
     added.device = info.st_rdev;
     added.controlling = controlling_terminal;
+    added.page_set = false;
     added.initial_options();
     if (terminal_count == 0) {
         watch_ways_out();

@@ -50,12 +50,14 @@ public:
     void set_options(const uint8_t (&area)[option_size]);
 
 private:
-    int fd = -1; // a private copy, so that closing path 0 does not lose it
-    dev_t device = 0;         // the terminal's device number
-    bool controlling = false; // the process's controlling terminal (/dev/tty)
-    termios start{};     // at the first sight: the base of both modes
-    termios give_back{}; // restored at exit; a forked child's are those at the fork
-    bool page_set = false; // the program set PD.PAG, so it no longer follows the window
+    // No initialisers: the table of terminals is plain static data, ready
+    // before the machine's own construction registers the standard paths.
+    int fd;           // a private copy, so that closing path 0 does not lose it
+    dev_t device;     // the terminal's device number
+    bool controlling; // the process's controlling terminal (/dev/tty)
+    termios start;    // at the first sight: the base of both modes
+    termios give_back; // restored at exit; a forked child's are those at the fork
+    bool page_set;    // the program set PD.PAG, so it no longer follows the window
 
     void initial_options();
     termios line_attributes() const;

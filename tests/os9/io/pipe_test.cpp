@@ -125,4 +125,21 @@ TEST_F(IoPipe, TheOpeningProcessCanReadWhatItsChildWrote) {
     }));
 }
 
+// The reader's prompt waits in its standard output buffer, on a host pipe;
+// the writer answers only once it has seen the prompt.
+TEST_F(IoPipe, OutputWaitingGoesOutBeforeAReadWaits) {
+    EXPECT_TRUE(in_child([&] {
+        int screen[2];
+        if (::pipe(screen) != 0 || dup2(screen[1], 1) != 1) return false;
+        int path = open_ok("/pipe", 3);
+        pid_t writer = fork_writer([&] {
+            char seen[6];
+            if (::read(screen[0], seen, sizeof seen) == 6) write(path, "go");
+        });
+        fputs("prompt", stdout);
+        bool ok = read(path, 2) == 0 && got() == "go";
+        return ended_well(writer) && ok;
+    }));
+}
+
 } // namespace

@@ -112,32 +112,70 @@ TEST_F(IoTerminal, ReportsRefusedOutput) {
     EXPECT_EQ(m->y, 0);
 }
 
-TEST_F(IoTerminal, OptionAreaAndStatusCodes) {
-    put_bytes(buffer_area, std::string(32, '\xff'));
-    m->x = buffer_area;
-    EXPECT_EQ(getstt(0, 0), 0);
-    std::string expected(32, '\0');
-    expected[8] = 24;
-    expected[9] = 8;
-    expected[10] = 0x7F;
-    expected[11] = 0x0D;
-    expected[12] = 4;
-    EXPECT_EQ(bytes_at(buffer_area, 32), expected);
+TEST_F(IoTerminal, AHostLineEndingInCrLfIsOneLineInPiecesToo) {
+    int path = input("ab\r\ncd\r\n\r\n");
+    for (const char* piece : {"ab", "\r", "cd", "\r", "\r"}) {
+        EXPECT_EQ(readln(path, 2), 0) << piece;
+        EXPECT_EQ(got(), piece);
+    }
+    EXPECT_EQ(readln(path, 2), 211);
+}
 
+// SCF's option section as a character device that is not a terminal has it.
+std::string usual_character_options() {
+    const uint8_t bytes[32] = {0,    0,    1,    0,    1,    1,    0,    0,    24,   0x08, 0x18,
+                               0x0D, 0x1B, 0x04, 0x01, 0x17, 0x03, 0x05, 0x08, 0x07, 0,    0,
+                               0,    0,    0x11, 0x13};
+    return std::string(reinterpret_cast<const char*>(bytes), 32);
+}
+
+TEST_F(IoTerminal, OptionSectionOfWhatTheStreamReallyIs) {
+    write_host_file(work + "/data", "x");
+    struct {
+        const char* what;
+        int path;
+        std::string options;
+    } streams[] = {
+        {"pipe", input("x"), std::string(1, '\2') + std::string(31, '\0')},
+        {"file", wrap(fopen((work + "/data").c_str(), "r")), std::string(1, '\1') + std::string(31, '\0')},
+        {"character device", wrap(fopen("/dev/null", "r")), usual_character_options()},
+    };
+    for (const auto& stream : streams) {
+        put_bytes(buffer_area, std::string(32, '\xff'));
+        m->x = buffer_area;
+        EXPECT_EQ(getstt(stream.path, 0), 0) << stream.what;
+        EXPECT_EQ(bytes_at(buffer_area, 32), stream.options) << stream.what;
+
+        // Kept and reported back; the device type stays what the stream is.
+        put_bytes(buffer_area, std::string(32, 'z'));
+        EXPECT_EQ(setstt(stream.path, 0), 0) << stream.what;
+        put_bytes(buffer_area, std::string(32, '\0'));
+        EXPECT_EQ(getstt(stream.path, 0), 0) << stream.what;
+        EXPECT_EQ(bytes_at(buffer_area, 32), stream.options.substr(0, 1) + std::string(31, 'z'))
+            << stream.what;
+        EXPECT_EQ(setstt(stream.path, 2), 0) << stream.what;
+        for (int code : {1, 2, 5, 6})
+            EXPECT_EQ(getstt(stream.path, code), 208) << stream.what << " " << code;
+        for (int code : {5, 15, 28})
+            EXPECT_EQ(setstt(stream.path, code), 208) << stream.what << " " << code;
+    }
+}
+
+TEST_F(IoTerminal, DeviceNameAndWindowSizeOnlyOnCharacterDevices) {
+    int device = wrap(fopen("/dev/null", "r"));
+    put_bytes(buffer_area, std::string(8, '\xff'));
+    m->x = buffer_area;
+    EXPECT_EQ(getstt(device, 14), 0);
+    EXPECT_EQ(bytes_at(buffer_area, 5), "ter\xed\xff") << "bit 7 ends the name";
     m->y = 1234;
-    EXPECT_EQ(getstt(1, 0x26), 0);
-    EXPECT_EQ(m->x, 80);
-    EXPECT_EQ(m->y, 1234);
-    for (int code : {1, 2, 5, 6, 14})
-        EXPECT_EQ(getstt(1, code), 208) << code;
-
-    put_bytes(buffer_area, std::string(32, 'z'));
-    m->x = buffer_area;
-    EXPECT_EQ(setstt(0, 0), 0);
-    EXPECT_EQ(setstt(1, 2), 0);
-    for (int code : {5, 15, 28})
-        EXPECT_EQ(setstt(1, code), 208) << code;
-    EXPECT_EQ(seek(1, 0), 0);
+    EXPECT_EQ(getstt(device, 0x26), 0);
+    EXPECT_EQ(m->x, 80) << "the host window is unknown";
+    EXPECT_EQ(m->y, 24);
+    for (int path : {input("x"), output_path()}) {
+        EXPECT_EQ(getstt(path, 14), 208);
+        EXPECT_EQ(getstt(path, 0x26), 208);
+    }
+    EXPECT_EQ(seek(device, 0), 0);
 }
 
 // The child's standard input is a host pipe or file holding two lines.
