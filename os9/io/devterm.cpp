@@ -305,15 +305,20 @@ FILE* fdterm::reading_stream() {
 int fdterm::read(uint8_t* buffer, int count) {
     last_was_cr = false;
     if (stream_kind == kind::file) return fdstream::read(buffer, count);
-    flush_waiting_output();
-    if (!terminal) return fdstream::read(buffer, count);
+    if (!terminal) {
+        flush_waiting_output();
+        return fdstream::read(buffer, count);
+    }
     return read_keys(reading_stream(), buffer, count);
 }
 
 // As SCF reads a block from a terminal: every key counts as it is typed; the
-// end-of-file key as the first key ends the read with 211.
+// end-of-file key as the first key ends the read with 211. The prompt shows
+// once the terminal takes single keys, so no key typed after it is taken
+// by the host's line editing.
 int fdterm::read_keys(FILE* keys, uint8_t* buffer, int count) {
     terminal->key_mode();
+    flush_waiting_output();
     uint8_t end_key = terminal->options[pd_eof];
     int got = 0;
     while (got < count) {

@@ -78,6 +78,7 @@ void os9::receive_signal(int code, int host_signal) {
         attention = 1;
         return;
     }
+    restore_host_terminal(); // _exit runs no exit handlers
     if (host_signal != 0 && process_id == top_process) {
         // The shell's prompt, or whatever comes next, starts on a line of its own.
         if (::write(STDERR_FILENO, "\n", 1) < 0) {

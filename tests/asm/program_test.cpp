@@ -399,9 +399,10 @@ TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
     Outcome assembled = run({"-f", "os9", "-o", "root/CMDS/defcheck", DEFCHECK_SOURCE});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     write("data", "one line\n");
-    write("empty", "");
+    // Standard input on a character device, so that path 0 has SCF's option
+    // section (a file there would report DT.RBF, as it is).
     Outcome checked =
-        run_program(OS9RUN, {"defcheck"}, path("empty"), {"OSNINEDIR=" + path("root")});
+        run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
     EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
     EXPECT_EQ(checked.out, "DEFS OK\r\n"); // a line's CR, and LF for the host
 }
