@@ -182,6 +182,7 @@ private:
     // process.cpp
     bool copy_parameters(uint8_t* buffer);
     void become_child(int id);
+    static void signals_to_wait_for(sigset_t* set);
     uint8_t collect_child(pid_t pid);
 };
 

@@ -54,14 +54,20 @@ void os9::f_fork() {
     fflush(nullptr);
     for (fdes* path_descriptor : paths)
         if (path_descriptor) path_descriptor->sync();
+    // A signal for the child waits until it is a process of its own, with
+    // no intercept routine of its parent's.
+    sigset_t blocked, before;
+    signals_to_wait_for(&blocked);
+    sigprocmask(SIG_BLOCK, &blocked, &before);
     pid_t child = host_fork();
+    if (child == 0) become_child(id);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (child < 0) {
         processes.release(id);
         set_error(229);
         return;
     }
     if (child == 0) {
-        become_child(id);
         start_program(reinterpret_cast<const char*>(memory + x), parameters);
         return;
     }
@@ -82,6 +88,13 @@ void os9::become_child(int id) {
     intercept_data = 0;
     pending_signal = -1;
     woken = 0;
+}
+
+// The host signals that carry OS-9 signals.
+void os9::signals_to_wait_for(sigset_t* set) {
+    sigemptyset(set);
+    for (int host_signal : {SIGINT, SIGQUIT, SIGRTMIN})
+        sigaddset(set, host_signal);
 }
 
 // The id F$Fork gave the host child, and the id free for a new process.
@@ -174,9 +187,8 @@ void os9::host_sleep(unsigned seconds) {
 // slips in after the test and leaves the process asleep.
 void os9::host_pause() {
     sigset_t blocked, before;
-    sigemptyset(&blocked);
-    for (int host_signal : {SIGINT, SIGQUIT, SIGCHLD, SIGRTMIN})
-        sigaddset(&blocked, host_signal);
+    signals_to_wait_for(&blocked);
+    sigaddset(&blocked, SIGCHLD);
     sigprocmask(SIG_BLOCK, &blocked, &before);
     siginfo_t ended{};
     while (!signal_arrived()) {
