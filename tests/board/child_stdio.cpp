@@ -62,7 +62,8 @@ ChildRun run_with_stdio(const std::string& input, InputEnd end,
     close(output_pipe[0]);
     close(report_pipe[0]);
     run.observations.resize(report.size() / sizeof(int));
-    memcpy(run.observations.data(), report.data(), run.observations.size() * sizeof(int));
+    if (!run.observations.empty())
+        memcpy(run.observations.data(), report.data(), run.observations.size() * sizeof(int));
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         run.exit_status = WEXITSTATUS(status);
