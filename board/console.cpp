@@ -62,6 +62,7 @@ bool console::host_ready(int timeout_ms) {
 // timeout (or a signal: the board's timer) ends the wait. A program still
 // waiting after it is judged again on a few reads only.
 int console::wait_for_input() {
+    waits++;
     flush();
     bool ready = host_ready(wait_timeout_ms);
     now_ns = last_check_ns = monotonic_ns();

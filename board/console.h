@@ -55,6 +55,7 @@ public:
     static constexpr unsigned still_waiting_reads = 16; // after a wait that brought nothing
     static constexpr long spin_read_ns = 250;           // at most this apart: only waiting
     static constexpr int wait_timeout_ms = 2;
+    unsigned long waits = 0; // how often the console slept waiting for input
 
 private:
     bool terminal_changed = false;

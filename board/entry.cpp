@@ -116,9 +116,11 @@ void print_help(const char* invocation) {
            "The program ends when it executes an invalid instruction: the board reports\n"
            "it on standard error and exits with status 0. When standard input is not a\n"
            "terminal, its end reads as endless $FF bytes.\n"
-           "To stop the board: Ctrl-] (in line mode, the terminal's quit key, Ctrl-\\)%s.\n",
+           "To stop the board, press Ctrl-] (in line mode: the terminal's quit key,\n"
+           "usually Ctrl-\\).%s\n",
            BOARD_FILE_DESCRIPTION, BOARD_IO_BASE, BOARD_IO_BASE + 1,
-           BOARD_IGNORE_SIGINT ? "; Ctrl-C goes to the program as $03" : " or Ctrl-C");
+           BOARD_IGNORE_SIGINT ? "\nCtrl-C reaches the program as $03 (in line mode it is ignored)."
+                               : " Ctrl-C stops it too.");
 }
 
 struct options {

@@ -2,6 +2,8 @@
 // input a pipe (see child_stdio.h).
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include "board/acia.h"
 #include "board/console.h"
 #include "tests/board/child_stdio.h"
@@ -75,18 +77,37 @@ TEST(Console, DestructionFlushes) {
 }
 
 // A program that only waits (status reads one right after the other, with
-// nothing waiting) is put to sleep, and what it wrote goes out first.
+// nothing waiting) is put to sleep, and what it wrote went out before.
 TEST(Console, WaitingFlushesOutputFirst) {
     ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
         console* host = new console;
         host->putch('w');
-        int waiting = 0;
-        for (unsigned i = 0; i < 4 * console::spin_reads; i++)
-            waiting += host->poll();
-        seen.push_back(waiting);
+        int found = 0;
+        for (int i = 0; i < 1'000'000 && host->waits == 0; i++)
+            found += host->poll();
+        seen = {found, host->waits > 0};
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.output, "w");
+    EXPECT_EQ(run.observations, (Seen{0, 1}));
+}
+
+// A program that works between its status reads is never put to sleep.
+TEST(Console, WorkBetweenReadsIsNeverSlowed) {
+    ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
+        console host;
+        for (int i = 0; i < 20'000; i++) {
+            host.poll();
+            timespec start, now;
+            clock_gettime(CLOCK_MONOTONIC, &start);
+            do
+                clock_gettime(CLOCK_MONOTONIC, &now);
+            while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + now.tv_nsec - start.tv_nsec <
+                   2 * console::spin_read_ns);
+        }
+        seen = {static_cast<int>(host.waits)};
+    });
+    ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{0}));
 }
 

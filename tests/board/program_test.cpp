@@ -3,10 +3,14 @@
 // fixtures are assembled from programs/*.asm for both boards.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/board/process.h"
@@ -242,6 +246,40 @@ TEST_P(BoardFiles, TraceFileThatCannotBeWritten) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, trace + ": No such file or directory\n");
     EXPECT_EQ(run.exit_status, 1);
+}
+
+// Output is buffered, but reaches standard output while the program runs
+// on without touching the port again (the board's timer flushes it).
+TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
+    const Board& board = GetParam();
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::string image = board.image("spin");
+        execl(board.binary->c_str(), board.binary->c_str(), image.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string seen;
+    char buffer[256];
+    pollfd fd{out[0], POLLIN, 0};
+    while (seen.find("spinning\r\n") == std::string::npos && ::poll(&fd, 1, 20000) > 0) {
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    bool still_running = waitpid(child, &status, WNOHANG) == 0;
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+    close(out[0]);
+    EXPECT_EQ(seen, board.output("spin", "spinning\r\n"));
+    EXPECT_TRUE(still_running);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BoardProgram, testing::ValuesIn(boards),
