@@ -14,11 +14,15 @@ name     FCS     /copy/
          FCB     1
 start    LBSR    skipsp
          BEQ     .use
+         CMPA    #'-             no options: "-?" asks for this line
+         BEQ     .use
          LDA     #READ.
          OS9     I$Open          X moves past the name
          LBCS    exitb
          STA     inpath,U
          LBSR    skipsp
+         BEQ     .use
+         CMPA    #'-
          BEQ     .use
          LDA     #WRITE.
          LDB     #%00011011      read and write for the owner and others

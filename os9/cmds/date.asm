@@ -13,7 +13,11 @@ name     FCS     /date/
 start    CLR     withtime,U
          LBSR    skipsp
          BEQ     .now
-         LBSR    option
+         CMPA    #'-             "-t", or "t" alone
+         BNE     .t
+         LEAX    1,X
+.t       LDA     ,X+
+         ORA     #$20
          CMPA    #'t
          BNE     .use
          LBSR    skipsp

@@ -10,10 +10,10 @@ size     EQU     .
 name     FCS     /list/
          FCB     1
 start    LBSR    skipsp
-         BNE     .file
-         LEAX    use,PCR
-         LBRA    usage
-.file    LDA     #READ.
+         BEQ     .use
+.file    CMPA    #'-             no options: "-?" asks for this line
+         BEQ     .use
+         LDA     #READ.
          OS9     I$Open          X moves past the name
          LBCS    exitb
          STA     inpath,U
@@ -36,6 +36,8 @@ start    LBSR    skipsp
          LBSR    skipsp
          BNE     .file
          LBRA    exit0
+.use     LEAX    use,PCR
+         LBRA    usage
 use      FCC     "Use: list <path> [<path> ...]"
          FCB     CR,0
          INCLUDE cmds.inc

@@ -7,15 +7,17 @@ size     EQU     .
 name     FCS     /makdir/
          FCB     1
 start    LBSR    skipsp
-         BNE     .dir
-         LEAX    use,PCR
-         LBRA    usage
-.dir     LDB     #%00111111      every right for everybody
+         BEQ     .use
+.dir     CMPA    #'-             no options: "-?" asks for this line
+         BEQ     .use
+         LDB     #%00111111      every right for everybody
          OS9     I$MakDir        X moves past the name
          LBCS    exitb
          LBSR    skipsp
          BNE     .dir
          LBRA    exit0
+.use     LEAX    use,PCR
+         LBRA    usage
 use      FCC     "Use: makdir <path> [<path> ...]"
          FCB     CR,0
          INCLUDE cmds.inc

@@ -14,6 +14,8 @@ name     FCS     /tee/
 start    CLR     nfiles,U
 .create  LBSR    skipsp
          BEQ     .copy
+         CMPA    #'-             no options: "-?" asks for this line
+         BEQ     .use
          LDB     nfiles,U
          CMPB    #MAXFILES
          BHS     .use

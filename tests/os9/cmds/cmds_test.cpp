@@ -323,12 +323,14 @@ TEST_F(commands, TeeCopiesItsInputToTheOutputAndIntoEachNewFile) {
 
 TEST_F(commands, DateWritesTodayAndWithTTheTime) {
     for (bool with_time : {false, true}) {
-        std::string before = host_date(with_time);
-        os9_result result = run(with_time ? std::vector<std::string>{"date", "-t"}
-                                          : std::vector<std::string>{"date"});
-        std::string after = host_date(with_time);
-        EXPECT_TRUE(at_either(result.out, before + "\r\n", after + "\r\n")) << result.out;
-        EXPECT_EQ(result.exit_status, 0) << result.err;
+        for (const char* option : {"-t", "t"}) {
+            std::string before = host_date(with_time);
+            os9_result result = run(with_time ? std::vector<std::string>{"date", option}
+                                              : std::vector<std::string>{"date"});
+            std::string after = host_date(with_time);
+            EXPECT_TRUE(at_either(result.out, before + "\r\n", after + "\r\n")) << result.out;
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+        }
     }
 }
 
@@ -530,6 +532,14 @@ TEST_F(commands, WrongParametersGiveTheUsageLine) {
         std::string usage;
     } cases[] = {
         {{"list"}, "Use: list <path> [<path> ...]\r\n"},
+        {{"list", "-?"}, "Use: list <path> [<path> ...]\r\n"},
+        {{"merge", "-?"}, "Use: merge <path> [<path> ...]\r\n"},
+        {{"copy", "-?"}, "Use: copy <from> <to>\r\n"},
+        {{"copy", "data", "-?"}, "Use: copy <from> <to>\r\n"},
+        {{"makdir", "-?"}, "Use: makdir <path> [<path> ...]\r\n"},
+        {{"tee", "-?"}, "Use: tee [<path> ...]"},
+        {{"dir", "-?"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
+        {{"date", "tt"}, "Use: date [-t]\r\n"},
         {{"merge"}, "Use: merge <path> [<path> ...]\r\n"},
         {{"copy", "data"}, "Use: copy <from> <to>\r\n"},
         {{"del"}, "Use: del [-x] <path> [<path> ...]\r\n"},
