@@ -128,10 +128,16 @@ host_terminal* host_terminal::of(int fd) {
     added.device = info.st_rdev;
     added.controlling = controlling_terminal;
     added.page_set = false;
+    added.read_waits = nothing;
     added.initial_options();
     if (terminal_count == 0) {
         watch_ways_out();
         pthread_atfork(nullptr, nullptr, after_fork_in_child);
+        struct sigaction handler{};
+        handler.sa_handler = on_continue;
+        handler.sa_flags = SA_RESTART;
+        sigemptyset(&handler.sa_mask);
+        sigaction(SIGCONT, &handler, nullptr);
     }
     terminal_count = terminal_count + 1;
     return &added;
@@ -177,13 +183,31 @@ void host_terminal::line_mode() {
 
 // Keys arrive one at a time and unchanged (Return as CR); the interrupt and
 // quit keys still raise their signals.
-void host_terminal::key_mode() {
+termios host_terminal::key_attributes() const {
     termios wanted = line_attributes();
     wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
     wanted.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     wanted.c_cc[VMIN] = 1;
     wanted.c_cc[VTIME] = 0;
-    apply(wanted);
+    return wanted;
+}
+
+void host_terminal::key_mode() {
+    apply(key_attributes());
+}
+
+// The shell that let a stopped process go on has its own attributes on the
+// terminal; a process waiting in a read takes the terminal back, as long as
+// it is in the foreground (one in the background leaves it alone).
+void host_terminal::on_continue(int) {
+    int saved = errno;
+    for (int i = 0; i < terminal_count; i++) {
+        host_terminal& terminal = terminals[i];
+        if (terminal.read_waits == nothing || tcgetpgrp(terminal.fd) != getpgrp()) continue;
+        terminal.apply(terminal.read_waits == keys ? terminal.key_attributes()
+                                                   : terminal.line_attributes());
+    }
+    errno = saved;
 }
 
 void host_terminal::window_size(int& columns, int& rows) const {
@@ -316,19 +340,21 @@ int fdterm::read(uint8_t* buffer, int count) {
 // end-of-file key as the first key ends the read with 211. The prompt shows
 // once the terminal takes single keys, so no key typed after it is taken
 // by the host's line editing.
-int fdterm::read_keys(FILE* keys, uint8_t* buffer, int count) {
+int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
     terminal->key_mode();
+    terminal->read_waits = host_terminal::keys;
     flush_waiting_output();
     uint8_t end_key = terminal->options[pd_eof];
     int got = 0;
     while (got < count) {
         uint8_t key;
-        ssize_t n = ::read(fileno(keys), &key, 1);
+        ssize_t n = ::read(fileno(from), &key, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (got == 0 && end_key != 0 && key == end_key) break;
         buffer[got++] = key;
     }
+    terminal->read_waits = host_terminal::nothing;
     terminal->line_mode();
     if (got == 0) {
         error = 211;
@@ -342,8 +368,12 @@ int fdterm::read_keys(FILE* keys, uint8_t* buffer, int count) {
 int fdterm::readln(uint8_t* buffer, int count) {
     FILE* lines = reading_stream();
     if (stream_kind != kind::file) flush_waiting_output();
-    if (terminal) clearerr(lines);
-    return read_line(lines, buffer, count, true);
+    if (!terminal) return read_line(lines, buffer, count, true);
+    clearerr(lines);
+    terminal->read_waits = host_terminal::a_line;
+    int got = read_line(lines, buffer, count, true);
+    terminal->read_waits = host_terminal::nothing;
+    return got;
 }
 
 // Bytes the host refuses are reported, with the count that went out.

@@ -5,6 +5,7 @@
 // path's real host stream: a terminal, a file or a pipe.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
@@ -43,6 +44,10 @@ public:
     void line_mode();
     // Keys as typed, one at a time, echoed as PD.EKO says; signal keys stay.
     void key_mode();
+    // What a read on the terminal waits for, so that a process continued
+    // after a stop (Ctrl-Z) can put the terminal back into that mode.
+    enum waiting : sig_atomic_t { nothing, a_line, keys };
+    volatile sig_atomic_t read_waits;
     // Columns and rows of the window; 80 and 24 when the host does not say.
     void window_size(int& columns, int& rows) const;
     // SS.Opt: the area as a program reads and sets it.
@@ -61,8 +66,10 @@ private:
 
     void initial_options();
     termios line_attributes() const;
+    termios key_attributes() const;
     void apply(const termios& wanted) const;
     static void after_fork_in_child();
+    static void on_continue(int);
     friend void restore_host_terminal();
     friend void settle_host_terminal();
 };
@@ -99,7 +106,7 @@ private:
     uint8_t own_options[host_terminal::option_size]; // when not on a terminal
 
     FILE* reading_stream();
-    int read_keys(FILE* keys, uint8_t* buffer, int count);
+    int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);
 };

@@ -4,7 +4,6 @@
 * and shows "waited" and the child's status, then prompts "parent: ",
 * reads a line, shows its length and ends.
          INCLUDE os9defs.inc
-         INCLUDE term_defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 params   RMB     2
 area     RMB     32
@@ -21,7 +20,7 @@ start    STX     params,U
          CLRA
          LDB     #SS.Opt
          OS9     I$GetStt
-         CLR     area+opt.eko,U
+         CLR     area+PD.EKO-PD.OPT,U
          LEAX    area,U
          CLRA
          LDB     #SS.Opt

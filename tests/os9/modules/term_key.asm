@@ -3,7 +3,6 @@
 * without a line end, reads with I$Read and shows "got" and the bytes in
 * hex, or e and the error code. A q as the first byte read ends it.
          INCLUDE os9defs.inc
-         INCLUDE term_defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 path     RMB     1
 count    RMB     1

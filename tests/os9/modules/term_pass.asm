@@ -5,7 +5,6 @@
 *   i  ends with an invalid instruction, echo still off
 *   r  turns echo back on, prompts "again: ", reads a line and ends
          INCLUDE os9defs.inc
-         INCLUDE term_defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 way      RMB     1
 area     RMB     32
@@ -23,10 +22,10 @@ start    LDA     ,X
          LBCS    failed
          LEAX    ekotext,PCR
          LBSR    puts
-         LDA     area+opt.eko,U
+         LDA     area+PD.EKO-PD.OPT,U
          LBSR    hexbyte
          LBSR    newline
-         CLR     area+opt.eko,U
+         CLR     area+PD.EKO-PD.OPT,U
          BSR     setopt
          LEAX    prompt,PCR
          BSR     getline
@@ -37,7 +36,7 @@ start    LDA     ,X
 notinv   CMPA    #'r
          BNE     leave
          LDA     #1
-         STA     area+opt.eko,U
+         STA     area+PD.EKO-PD.OPT,U
          BSR     setopt
          LEAX    again,PCR
          BSR     getline

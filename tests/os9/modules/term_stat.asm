@@ -4,7 +4,6 @@
 *   p<n> <SS.Opt area, 32 bytes in hex> <SS.DevNm, 4 bytes> <SS.ScSiz X Y>
 * A call that fails shows e and its error code instead.
          INCLUDE os9defs.inc
-         INCLUDE term_defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 path     RMB     1
 area     RMB     32

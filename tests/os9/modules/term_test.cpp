@@ -21,6 +21,12 @@
 
 namespace {
 
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
 class TermTest : public ::testing::Test {
 protected:
     os9_session session;
@@ -221,6 +227,39 @@ INSTANTIATE_TEST_SUITE_P(
         way_out{"CtrlBackslashWhileReadingKeys", {"term_key", "0", "1"}, "key? ", "\x1c", 0}),
     [](const ::testing::TestParamInfo<way_out>& info) { return std::string(info.param.name); });
 
+// Stopped (Ctrl-Z) and continued, a read takes the terminal back from the
+// shell, which has put its own attributes on it meanwhile.
+TEST_F(TermTest, AReadGoesOnInItsModeAfterAStop) {
+    if (!start({"term_key", "0", "1"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("key? "));
+    kill(terminal.child, SIGSTOP);
+    ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &terminal.before), 0);
+    kill(terminal.child, SIGCONT);
+    terminal.type("a");
+    ASSERT_TRUE(terminal.expect("got 61" + eol));
+    terminal.type("q");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
+TEST_F(TermTest, APasswordStaysHiddenAfterAStop) {
+    if (!start({"term_pass", "x"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("password: "));
+    kill(terminal.child, SIGSTOP);
+    ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &terminal.before), 0);
+    kill(terminal.child, SIGCONT);
+    long deadline = now_ms() + 10000;
+    while (echoes() && now_ms() < deadline)
+        usleep(1000);
+    EXPECT_FALSE(echoes());
+    size_t typed = terminal.screen.size();
+    terminal.type("hidden\n");
+    ASSERT_TRUE(terminal.expect("length 07" + eol));
+    EXPECT_EQ(since(typed).find("hidden"), std::string::npos);
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
 TEST_F(TermTest, AChildThatTurnsEchoOffLeavesItOnForItsParent) {
     if (!start({"term_fork", "-", "term_pass", "x"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("password: "));
@@ -286,12 +325,6 @@ TEST_F(TermTest, AParentGetsItsLineModeBackFromAChildKilledWhileReadingKeys) {
     terminal.type("x\n");
     ASSERT_TRUE(terminal.finish());
     EXPECT_TRUE(terminal.attributes_restored());
-}
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 // os9run between two host pipes, as in "os9run term_ask | cat": the test
