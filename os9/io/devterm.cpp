@@ -341,8 +341,8 @@ int fdterm::read(uint8_t* buffer, int count) {
 // once the terminal takes single keys, so no key typed after it is taken
 // by the host's line editing.
 int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
-    terminal->key_mode();
     terminal->read_waits = host_terminal::keys;
+    terminal->key_mode();
     flush_waiting_output();
     uint8_t end_key = terminal->options[pd_eof];
     int got = 0;
@@ -367,10 +367,13 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
 // ends one read only; the next one waits for keys again.
 int fdterm::readln(uint8_t* buffer, int count) {
     FILE* lines = reading_stream();
-    if (stream_kind != kind::file) flush_waiting_output();
-    if (!terminal) return read_line(lines, buffer, count, true);
+    if (!terminal) {
+        if (stream_kind != kind::file) flush_waiting_output();
+        return read_line(lines, buffer, count, true);
+    }
     clearerr(lines);
-    terminal->read_waits = host_terminal::a_line;
+    terminal->read_waits = host_terminal::a_line; // before the prompt shows
+    flush_waiting_output();
     int got = read_line(lines, buffer, count, true);
     terminal->read_waits = host_terminal::nothing;
     return got;
