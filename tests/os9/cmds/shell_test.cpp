@@ -186,11 +186,27 @@ TEST_F(shell, ReadsCommandLinesUntilTheEndOfItsInput) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
         os9_result result = session.run({"shell"}, "echo a\nlist missing\n\necho b ! tee c\r", kind);
         EXPECT_EQ(result.out, "a\r\nb\r\n");
-        EXPECT_NE(result.err.find(not_found), std::string::npos);
+        EXPECT_EQ(result.err, not_found) << "no prompt when the input is no terminal";
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(session.work.read("c"), "b\r");
         unlink(session.work.file("c").c_str());
     }
+}
+
+// The shell takes no byte past its line, so a command reading the same
+// input gets the rest.
+TEST_F(shell, LeavesTheRestOfItsInputToTheCommands) {
+    for (input_kind kind : {input_kind::pipe, input_kind::file}) {
+        os9_result result = session.run({"shell"}, "echo first\ntee rest\nline one\nline two\n", kind);
+        EXPECT_EQ(result.out, "first\r\nline one\r\nline two\r\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(session.work.read("rest"), "line one\rline two\r");
+        unlink(session.work.file("rest").c_str());
+    }
+    session.work.write("script", "echo first\ntee rest\nline one\n");
+    os9_result result = line("shell <script; echo after");
+    EXPECT_EQ(result.out, "first\r\nline one\nafter\r\n") << "a host file is not converted";
+    EXPECT_EQ(session.work.read("rest"), "line one\n");
 }
 
 // Waits until the text shows on the screen after the position from.
