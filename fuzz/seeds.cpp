@@ -36,7 +36,8 @@ constexpr uint16_t names = 0x1000;
 constexpr uint16_t data_name = names, pipe_name = names + 0x10, new_name = names + 0x20,
                    prog_name = names + 0x30, dir_name = names + 0x40, line = names + 0x50,
                    parameters = names + 0x60, dot_name = names + 0x70, up_name = names + 0x80,
-                   entry_name = names + 0x90, descriptor = names + 0xA0;
+                   entry_name = names + 0x90, descriptor = names + 0xA0,
+                   term_name = names + 0xB0, swi_code = names + 0xC0, rti_code = names + 0xD0;
 constexpr uint16_t buffer = 0x2000;
 
 fuzz_input services_input(uint8_t flags, std::initializer_list<call_record> calls) {
@@ -50,12 +51,14 @@ fuzz_input services_input(uint8_t flags, std::initializer_list<call_record> call
     }
     // The texts at their addresses, each in a 16-byte field: names, a line,
     // parameters, a directory entry's new name (bit 7 on its last
-    // character) and a descriptor's attributes, owner and date.
+    // character), a descriptor's attributes, owner and date, a device name,
+    // code that runs SWI and SWI3 and then waits (BRA *), and an RTI.
     for (std::string field :
          {std::string("data\r"), std::string("/pipe\r"), std::string("newfile\r"),
           std::string("prog\r"), std::string("sub\r"), std::string("hello\r"), std::string("abc\r"),
           std::string(".\r"), std::string("sub/x/y/...\r"), std::string("renamed\xe4"),
-          std::string("\x3f\x00\x00\x5a\x0c\x1f\x17\x3b", 8)}) {
+          std::string("\x3f\x00\x00\x5a\x0c\x1f\x17\x3b", 8), std::string("term  \r"),
+          std::string("\x3f\x11\x3f\x20\xfe"), std::string("\x3b")}) {
         field.resize(16, 0);
         input.insert(input.end(), field.begin(), field.end());
     }
@@ -150,6 +153,31 @@ std::vector<fuzz_input> services_seeds() {
                            {.code = 0x11, .b = 4, .x = data_name, .y = entry_name},
                            {.code = sc::close, .a = 3}}),
         services_input(0, {{.code = 0x08}}), // unrecognised
+        // Signals to the process itself: an intercept routine (an RTI) runs
+        // at the next boundary; S$Wake, an unknown id, then the end without a routine.
+        services_input(16 | 4, {{.code = 0x09, .x = rti_code, .u = buffer}, // F$Icpt
+                                {.code = sc::id},
+                                {.code = 0x08, .a = 1, .b = 5},   // F$Send
+                                {.code = 0x08, .a = 1, .b = 1},   // S$Wake
+                                {.code = 0x08, .a = 200, .b = 3}, // no such process
+                                {.code = 0x08, .a = 1, .b = 0x80},
+                                {.code = 0x09, .x = 0},
+                                {.code = 0x08, .a = 1, .b = 9}}),
+        // SWI and SWI3 routines of the program's, then code that uses them.
+        services_input(16 | 4, {{.code = 0x0E, .a = 1, .x = rti_code}, // F$SSWI
+                                {.code = 0x0E, .a = 3, .x = rti_code},
+                                {.code = 0x0E, .a = 2, .x = 0},
+                                {.code = 0x0E, .a = 7, .x = rti_code},
+                                {.code = 0x0C, .s = 0xF000, .pc = swi_code - 1}}),
+        // Devices attached by name and detached; services the runner lacks.
+        services_input(16, {{.code = 0x80, .a = read, .x = term_name}, // I$Attach
+                            {.code = 0x81, .u = 0xFA00},               // I$Detach
+                            {.code = 0x80, .a = read, .x = pipe_name},
+                            {.code = 0x80, .a = read, .x = data_name},
+                            {.code = 0x0B},
+                            {.code = 0x12},
+                            {.code = 0x28},
+                            {.code = 0xFF}}),
     };
 }
 

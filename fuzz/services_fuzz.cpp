@@ -1,6 +1,7 @@
 // Calls the OS-9 services with arbitrary registers and memory, in the
 // sandbox. Input: a flag byte (bits 0-1 the trace level, bit 2: run the
-// program afterwards, bit 3: F$Fork goes on as the child), the address the memory bytes go to (2
+// program afterwards, bit 3: F$Fork goes on as the child, bit 4: the call
+// trace), the address the memory bytes go to (2
 // bytes), the number of calls less one (bits 0-2), one record per call, then the memory bytes. A
 // record is the code byte, CC, DP, A, B, then X, Y, U, S and PC as big-endian words; the code byte
 // is stored at PC, as after SWI2.
@@ -34,6 +35,11 @@ bool call(sandbox_machine& machine, const uint8_t* record) {
     machine.memory[machine.pc] = record[0];
     try {
         machine.on_swi2();
+        // A signal F$Send gave the process itself comes at the next boundary.
+        if (machine.attention) {
+            machine.attention = 0;
+            machine.attend();
+        }
     } catch (const process_ended&) {
         return false;
     }
@@ -44,6 +50,7 @@ void run(sandbox_machine& machine, const uint8_t* data, size_t size) {
     machine.trace_level = data[0] & 3;
     bool run_after = data[0] & 4;
     machine.fork_as_child = data[0] & 8;
+    machine.trace_calls = data[0] & 16;
     uint16_t address = word_at(data + 1);
     size_t calls = std::min<size_t>((data[3] & 7) + 1, (size - header_size) / record_size);
     const uint8_t* records = data + header_size;
