@@ -30,7 +30,7 @@ public:
     // No fork, so no child; the fuzzer's own children are not the program's.
     pid_t host_wait(int* status) override;
     void host_sleep(unsigned seconds) override;
-    void host_pause() override {} // no signal would ever come
+    void host_pause() override {}                  // no signal would ever come
     void invalid(const char*) override { halt(); } // the report is tested elsewhere
 
     // Back to the state after construction: sandbox files, paths, memory, registers.

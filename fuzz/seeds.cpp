@@ -36,8 +36,8 @@ constexpr uint16_t names = 0x1000;
 constexpr uint16_t data_name = names, pipe_name = names + 0x10, new_name = names + 0x20,
                    prog_name = names + 0x30, dir_name = names + 0x40, line = names + 0x50,
                    parameters = names + 0x60, dot_name = names + 0x70, up_name = names + 0x80,
-                   entry_name = names + 0x90, descriptor = names + 0xA0,
-                   term_name = names + 0xB0, swi_code = names + 0xC0, rti_code = names + 0xD0;
+                   entry_name = names + 0x90, descriptor = names + 0xA0, term_name = names + 0xB0,
+                   swi_code = names + 0xC0, rti_code = names + 0xD0;
 constexpr uint16_t buffer = 0x2000;
 
 fuzz_input services_input(uint8_t flags, std::initializer_list<call_record> calls) {

@@ -176,7 +176,7 @@ devdrvr* os9::find_device(const char* path) {
                                          : strncmp(path, name, length) == 0;
         if (match) return device;
     }
-    if (trace_level) fprintf(stderr, "No driver for %s\n", path);
+    if (trace_level) fprintf(trace_out(), "No driver for %s\n", path);
     return nullptr;
 }
 

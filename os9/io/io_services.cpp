@@ -50,7 +50,7 @@ void read_into_memory(os9& machine, read_operation operation) {
     else
         machine.y = static_cast<uint16_t>(count);
     if (machine.trace_level > 1)
-        fprintf(stderr, count == -1 ? "error = %d\n" : "ret = %d\n",
+        fprintf(machine.trace_out(), count == -1 ? "error = %d\n" : "ret = %d\n",
                 count == -1 ? machine.b : machine.y);
 }
 
@@ -58,8 +58,8 @@ void read_into_memory(os9& machine, read_operation operation) {
 void write_from_memory(os9& machine, write_operation operation, const char* service) {
     uint16_t x = machine.x;
     if (machine.trace_level > 1)
-        fprintf(stderr, "'os9::%s: FD=%d y=%d x=%04x %c%c%c...\n", service, machine.a, machine.y, x,
-                machine.read(x), machine.read(static_cast<uint16_t>(x + 1)),
+        fprintf(machine.trace_out(), "'os9::%s: FD=%d y=%d x=%04x %c%c%c...\n", service, machine.a,
+                machine.y, x, machine.read(x), machine.read(static_cast<uint16_t>(x + 1)),
                 machine.read(static_cast<uint16_t>(x + 2)));
     fdes* path = path_in_a(machine);
     if (!path) return;
@@ -72,7 +72,7 @@ void write_from_memory(os9& machine, write_operation operation, const char* serv
 // I$GetStt and I$SetStt: the descriptor reads its status code from B.
 void status_service(os9& machine, status_operation operation, const char* service) {
     if (machine.trace_level)
-        fprintf(stderr, "'os9::%s: FD=%d opcode %d\n", service, machine.a, machine.b);
+        fprintf(machine.trace_out(), "'os9::%s: FD=%d opcode %d\n", service, machine.a, machine.b);
     fdes* path = path_in_a(machine);
     if (!path) return;
     path->error = 0;
@@ -82,7 +82,7 @@ void status_service(os9& machine, status_operation operation, const char* servic
 } // namespace
 
 void os9::i_dup() {
-    if (trace_level) fprintf(stderr, "'os9::i_dup: %d ", a);
+    if (trace_level) fprintf(trace_out(), "'os9::i_dup: %d ", a);
     fdes* path = path_in_a(*this);
     if (!path) return;
     for (int slot = 0; slot < path_slots; slot++) {
@@ -90,7 +90,7 @@ void os9::i_dup() {
             paths[slot] = path;
             path->refs++;
             a = static_cast<uint8_t>(slot);
-            if (trace_level) fprintf(stderr, "=> %d\n", slot);
+            if (trace_level) fprintf(trace_out(), "=> %d\n", slot);
             return;
         }
     }
@@ -102,7 +102,8 @@ void os9::i_open(int create) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
     if (trace_level)
-        fprintf(stderr, "'os9::i_open: %s (%s) mode %03o", path, create ? "create" : "open", mode);
+        fprintf(trace_out(), "'os9::i_open: %s (%s) mode %03o", path, create ? "create" : "open",
+                mode);
     devdrvr* device = path_device(path);
     if (!device) return;
     for (a = 0; a < path_slots; a++) {
@@ -115,14 +116,14 @@ void os9::i_open(int create) {
         }
         break;
     }
-    if (trace_level) fprintf(stderr, "= %d\n", a);
+    if (trace_level) fprintf(trace_out(), "= %d\n", a);
     if (a == path_slots) set_error(200);
 }
 
 void os9::i_mdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
-    if (trace_level) fprintf(stderr, "'os9::i_mdir: %s\n", path);
+    if (trace_level) fprintf(trace_out(), "'os9::i_mdir: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->makdir(driver_relative(path, device), 0x1FF) & 0xFF);
@@ -147,26 +148,26 @@ void os9::i_chdir() {
 void os9::i_deletex(int extended) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & 4 : 0));
-    if (trace_level) fprintf(stderr, "'os9::i_deletex: %s\n", path);
+    if (trace_level) fprintf(trace_out(), "'os9::i_deletex: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->delete_file(driver_relative(path, device)) & 0xFF);
 }
 
 void os9::i_seek() {
-    if (trace_level) fprintf(stderr, "'os9::i_seek: FD=%d pos=%04X%04X\n", a, x, u);
+    if (trace_level) fprintf(trace_out(), "'os9::i_seek: FD=%d pos=%04X%04X\n", a, x, u);
     fdes* path = path_in_a(*this);
     if (!path) return;
     path->seek(static_cast<uint32_t>(x) << 16 | u);
 }
 
 void os9::i_read() {
-    if (trace_level > 1) fprintf(stderr, "'os9::i_read: FD=%d pos=0x%x len=#%d ", a, x, y);
+    if (trace_level > 1) fprintf(trace_out(), "'os9::i_read: FD=%d pos=0x%x len=#%d ", a, x, y);
     read_into_memory(*this, &fdes::read);
 }
 
 void os9::i_rdln() {
-    if (trace_level > 1) fprintf(stderr, "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
+    if (trace_level > 1) fprintf(trace_out(), "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
     read_into_memory(*this, &fdes::readln);
 }
 
@@ -187,7 +188,7 @@ void os9::i_setstt() {
 }
 
 void os9::i_close() {
-    if (trace_level) fprintf(stderr, "'os9::i_close: FD=%d\n", a);
+    if (trace_level) fprintf(trace_out(), "'os9::i_close: FD=%d\n", a);
     fdes* path = path_in_a(*this);
     if (!path) return;
     path->close();

@@ -79,8 +79,8 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     if (file->refs == 0) delete file;
 
     // A file that is no module is not run, whatever its bytes would do.
-    if (int error = check_header(memory + module_start, end < 0 ? image_end - module_start
-                                                                : end - module_start))
+    if (int error = check_header(memory + module_start,
+                                 end < 0 ? image_end - module_start : end - module_start))
         return end_start(static_cast<uint8_t>(error));
     // Nothing in the file is trusted: a module that does not fit the image
     // or whose header is missing would make the start run past it.
@@ -165,8 +165,8 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     bool root_exists = stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (paths[2]) paths[2]->sync();
     if (root_exists)
-        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root is %s, %s)\n",
-                module.c_str(), directory.c_str(), root.c_str(), from);
+        fprintf(stderr, "os9run: no module %s in %s (the OS-9 root is %s, %s)\n", module.c_str(),
+                directory.c_str(), root.c_str(), from);
     else
         fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, %s, does not exist)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);

@@ -3,9 +3,9 @@
 // runner's command is process 1; every child gets an id of its own from the
 // table the whole run shares.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,12 +224,9 @@ void os9::f_time() {
     const tm* local = localtime(&now);
     if (!local) return;
     const uint8_t packet[6] = {
-        static_cast<uint8_t>(local->tm_year),
-        static_cast<uint8_t>(local->tm_mon + 1),
-        static_cast<uint8_t>(local->tm_mday),
-        static_cast<uint8_t>(local->tm_hour),
-        static_cast<uint8_t>(local->tm_min),
-        static_cast<uint8_t>(local->tm_sec),
+        static_cast<uint8_t>(local->tm_year), static_cast<uint8_t>(local->tm_mon + 1),
+        static_cast<uint8_t>(local->tm_mday), static_cast<uint8_t>(local->tm_hour),
+        static_cast<uint8_t>(local->tm_min),  static_cast<uint8_t>(local->tm_sec),
     };
     for (int i = 0; i < 6; i++)
         write(static_cast<uint16_t>(x + i), packet[i]);

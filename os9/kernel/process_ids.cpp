@@ -11,8 +11,8 @@ constexpr pid_t reserved = -1;
 } // namespace
 
 process_ids::process_ids() {
-    void* memory = mmap(nullptr, table_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                        -1, 0);
+    void* memory =
+        mmap(nullptr, table_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     // Without shared memory each process keeps a table of its own: ids are
     // then unique among siblings only.
     shared = memory != MAP_FAILED;

@@ -161,4 +161,3 @@ void os9::on_swi3() {
     push_registers(0xFF, s, u);
     pc = swi_routines[3];
 }
-

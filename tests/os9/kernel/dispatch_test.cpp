@@ -114,17 +114,16 @@ TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
     });
     EXPECT_EQ(result.exit_status, 7);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors,
-              "[1] F$Load(A=00 X=2000 \"lib\") -> A=11 B=81 X=2003 Y=f910 U=f900\n"
-              "[1] F$Link(A=11 X=2000 \"nosuch\") -> error 221 (Module Not Found)\n"
-              "[1] F$ID() -> A=01 Y=" +
-                  hex4(getuid()) +
-                  "\n"
-                  "[1] F$SPrior(A=00 B=01) -> ok\n"
-                  "os9run: service $0b (F$SSpd) not provided\n"
-                  "[1] F$SSpd(A=00) -> error 208 (Illegal Service Request)\n"
-                  "[1] F$Exit(B=07) -> ends with status 7\n"
-                  "Exit code 7\n");
+    EXPECT_EQ(result.errors, "[1] F$Load(A=00 X=2000 \"lib\") -> A=11 B=81 X=2003 Y=f910 U=f900\n"
+                             "[1] F$Link(A=11 X=2000 \"nosuch\") -> error 221 (Module Not Found)\n"
+                             "[1] F$ID() -> A=01 Y=" +
+                                 hex4(getuid()) +
+                                 "\n"
+                                 "[1] F$SPrior(A=00 B=01) -> ok\n"
+                                 "os9run: service $0b (F$SSpd) not provided\n"
+                                 "[1] F$SSpd(A=00) -> error 208 (Illegal Service Request)\n"
+                                 "[1] F$Exit(B=07) -> ends with status 7\n"
+                                 "Exit code 7\n");
 }
 
 TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {

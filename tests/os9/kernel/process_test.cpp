@@ -71,12 +71,11 @@ TEST_F(process_test, TimeWritesTheLocalTime) {
         if (time(nullptr) != before) continue; // the second changed under the call
         tm local;
         localtime_r(&before, &local);
-        EXPECT_EQ(
-            bytes_at(0x2000, 6),
-            (std::vector<uint8_t>{
-                static_cast<uint8_t>(local.tm_year), static_cast<uint8_t>(local.tm_mon + 1),
-                static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_hour),
-                static_cast<uint8_t>(local.tm_min), static_cast<uint8_t>(local.tm_sec)}));
+        EXPECT_EQ(bytes_at(0x2000, 6),
+                  (std::vector<uint8_t>{
+                      static_cast<uint8_t>(local.tm_year), static_cast<uint8_t>(local.tm_mon + 1),
+                      static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_hour),
+                      static_cast<uint8_t>(local.tm_min), static_cast<uint8_t>(local.tm_sec)}));
         EXPECT_EQ(machine->x, 0x2000);
         break;
     }

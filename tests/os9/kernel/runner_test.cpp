@@ -92,7 +92,7 @@ protected:
 
 // Writes the text (which ends with CR) on the path and exits with the code.
 module_fields line_and_exit(const std::string& name, uint8_t path, const std::string& text,
-                          uint8_t code) {
+                            uint8_t code) {
     code_writer c;
     c.lea_pcr(0x30, "text")                    // LEAX text,PCR
         .distance({0x10, 0x8E}, "text", "end") // LDY #length

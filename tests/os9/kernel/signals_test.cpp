@@ -32,9 +32,8 @@ TEST_F(signals_test, ASignalToItselfRunsTheInterceptRoutineAtTheNextBoundary) {
     EXPECT_EQ(machine->b, 6);
     EXPECT_EQ(machine->s, 0x8000 - 12);
     // CC (E set), A, B, DP, X, Y, U, PC: as an interrupt stacks them.
-    EXPECT_EQ(bytes_at(machine->s, 12),
-              (std::vector<uint8_t>{0x80, 0x01, 0x06, 0x44, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,
-                                    0x07, 0x03}));
+    EXPECT_EQ(bytes_at(machine->s, 12), (std::vector<uint8_t>{0x80, 0x01, 0x06, 0x44, 0x12, 0x34,
+                                                              0x56, 0x78, 0x9A, 0xBC, 0x07, 0x03}));
     machine->attend();
     EXPECT_EQ(machine->pc, routine) << "one signal, one entry";
 }

@@ -63,9 +63,9 @@ TEST(KernelSignals, SendReachesTheChildrenByTheirIds) {
          {"kernel_signal", "kernel_sleeper", "kernel_catcher", "kernel_napper"})
         session.install(module);
     os9_result result = session.run({"kernel_signal"});
-    EXPECT_EQ(result.out, "child ended with status 09\r\n"  // no intercept routine
-                          "child ended with status 00\r\n"  // S$Kill, routine or not
-                          "child ended with status 14\r\n"  // its routine got signal 4
+    EXPECT_EQ(result.out, "child ended with status 09\r\n"   // no intercept routine
+                          "child ended with status 00\r\n"   // S$Kill, routine or not
+                          "child ended with status 14\r\n"   // its routine got signal 4
                           "child ended with status 07\r\n"); // woken by S$Wake
     EXPECT_EQ(result.exit_status, 0);
 }
@@ -217,22 +217,27 @@ TEST(KernelRunner, TheTraceHasALineForEveryCallOfEveryProcess) {
 
 TEST(KernelRunner, TheTraceGoesToItsFileAndLevelTwoAddsTheDetails) {
     os9_session session;
-    session.install("kernel_load");
+    session.install("kernel_ids");
+    session.install("kernel_idkid");
     std::string trace = session.work.file("trace.log");
     session.environment.push_back("OS9RUN_TRACE=2");
     session.environment.push_back("OS9RUN_TRACE_FILE=" + trace);
-    os9_result result = session.run({"kernel_load", "kernel_load"});
+    os9_result result = session.run({"kernel_ids"});
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "") << "every trace line goes to the file";
+    EXPECT_EQ(count_of(result.out, "\r\n"), 6u);
     std::string lines = contents(trace);
     EXPECT_NE(lines.find("Start pc="), std::string::npos) << lines;
-    EXPECT_NE(lines.find("'os9::f_load: a=11 /dd/CMDS/kernel_load\n"), std::string::npos);
-    EXPECT_NE(lines.find("[1] F$Load(A=00 X="), std::string::npos);
+    EXPECT_NE(lines.find("'os9::f_fork\n"), std::string::npos);
+    EXPECT_NE(lines.find("'os9::i_wrln: FD=1"), std::string::npos);
+    EXPECT_NE(lines.find("[1] F$Fork("), std::string::npos);
+    EXPECT_NE(lines.find("[3] F$Exit(B=03) -> ends with status 3\n"), std::string::npos);
 
     session.environment = {session.environment[0], session.environment[1], "OS9RUN_TRACE=lots"};
-    os9_result refused = session.run({"kernel_load", "kernel_load"});
+    os9_result refused = session.run({"kernel_ids"});
     EXPECT_EQ(refused.err, "os9run: OS9RUN_TRACE is lots; use 0, 1 or 2\n");
     EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(refused.out, "");
 }
 
 TEST(KernelRunner, QuietByDefault) {
