@@ -5,6 +5,7 @@
 //     standard input idle against standard input at its end;
 //   - the processor time a program uses while it waits for a key;
 //   - the time from a key typed to its echo on the terminal.
+// Each speed figure is the best of five runs.
 // Usage: board_bench [seconds of waiting, default 3]
 #include <algorithm>
 #include <cerrno>
@@ -121,16 +122,20 @@ measured run(const std::string& program, input kind, double stop_after_s = 0) {
     return result;
 }
 
-// The best of a few runs: the machine is shared, and the best run shows
-// what the board itself costs.
+// The best of a few runs, in elapsed and in processor time each: the
+// machine is shared, and the best run shows what the board itself costs.
 measured best_of(int runs, const std::string& program, input kind) {
     measured best;
     for (int i = 0; i < runs; i++) {
         measured m = run(program, kind);
-        if (i == 0 || m.wall_s < best.wall_s) best = m;
+        if (i == 0 || m.wall_s < best.wall_s) best.wall_s = m.wall_s;
+        if (i == 0 || m.cpu_s < best.cpu_s) best.cpu_s = m.cpu_s;
+        best.output_bytes = m.output_bytes;
     }
     return best;
 }
+
+constexpr int runs = 5;
 
 // Key to echo on a terminal: the program waits in its status loop between
 // keys, so each key finds it asleep.
@@ -178,18 +183,20 @@ int main(int argc, char* argv[]) {
 
     printf("1 MiB through the port to a pipe (target: under 0.2 s)\n");
     for (input kind : {input::at_end, input::idle_pipe, input::idle_terminal}) {
-        measured m = best_of(3, "flood", kind);
-        printf("  standard input %-15s %6.3f s  (%ld bytes)\n", name_of(kind), m.wall_s,
-               m.output_bytes);
+        measured m = best_of(runs, "flood", kind);
+        printf("  standard input %-15s %6.3f s, processor %6.3f s  (%ld bytes)\n", name_of(kind),
+               m.wall_s, m.cpu_s, m.output_bytes);
     }
 
     printf("Status read once per ~50 instructions, 10.8 million instructions"
            " (target: idle within 1.5x of at end of file)\n");
-    double at_end = best_of(3, "busy", input::at_end).wall_s;
-    printf("  standard input %-15s %6.3f s\n", name_of(input::at_end), at_end);
+    measured at_end = best_of(runs, "busy", input::at_end);
+    printf("  standard input %-15s %6.3f s, processor %6.3f s\n", name_of(input::at_end),
+           at_end.wall_s, at_end.cpu_s);
     for (input kind : {input::idle_pipe, input::idle_terminal}) {
-        double t = best_of(3, "busy", kind).wall_s;
-        printf("  standard input %-15s %6.3f s  (%.2fx)\n", name_of(kind), t, t / at_end);
+        measured m = best_of(runs, "busy", kind);
+        printf("  standard input %-15s %6.3f s, processor %6.3f s  (%.2fx, processor %.2fx)\n",
+               name_of(kind), m.wall_s, m.cpu_s, m.wall_s / at_end.wall_s, m.cpu_s / at_end.cpu_s);
     }
 
     printf("Waiting for a key for %.1f s (target: under 3%% of a processor)\n", waiting_s);
