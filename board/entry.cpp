@@ -35,7 +35,7 @@ void on_timer(int) {
 }
 
 // The ways out from outside the program: the escape key (the terminal's
-// quit key), SIGTERM, SIGHUP, and Ctrl-C in tavo-srec. The run stops at the
+// quit key), SIGTERM, SIGHUP, SIGPIPE, and Ctrl-C in tavo-srec. The run stops at the
 // next instruction boundary; main then flushes, restores the terminal and
 // ends as the signal asks.
 volatile sig_atomic_t stop_signal = 0;
@@ -72,6 +72,7 @@ void set_up_stop_signals() {
     handle(SIGQUIT, on_stop, 0);
     handle(SIGTERM, on_stop, 0);
     handle(SIGHUP, on_stop, 0);
+    handle(SIGPIPE, on_stop, 0); // standard output's reader went away (tavo x.hex | head)
     if constexpr (BOARD_IGNORE_SIGINT)
         signal(SIGINT, SIG_IGN);
     else

@@ -229,7 +229,7 @@ TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
 }
 
 // The escape ends either board from the keyboard, also a program that
-// never reads the port; SIGTERM and SIGHUP end it by themselves. Each way
+// never reads the port; SIGTERM, SIGHUP and SIGPIPE end it by themselves. Each way
 // out leaves the terminal as it was.
 TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
     struct Way {
@@ -243,6 +243,7 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
         {"escape, tavo-srec", &tavo_srec, "/spin.s19", 0, 0},
         {"SIGTERM", &tavo, "/keys.hex", SIGTERM, SIGTERM},
         {"SIGHUP", &tavo_srec, "/keys.s19", SIGHUP, SIGHUP},
+        {"SIGPIPE", &tavo, "/keys.hex", SIGPIPE, SIGPIPE},
     };
     for (const Way& way : ways) {
         TerminalSession session;
