@@ -13,7 +13,8 @@ cmake --build --preset release --target tavo tavo-srec example_upper_hex example
   os9run os9_commands
 echo "--- build-release/board/tavo build-release/examples/upper.hex < examples/input.txt"
 build-release/board/tavo build-release/examples/upper.hex < examples/input.txt
-echo "--- now type into it yourself:  build-release/board/tavo build-release/examples/upper.hex"
+echo "--- now type into it yourself (Ctrl-D ends it, Ctrl-] stops the board at any time):"
+echo "    build-release/board/tavo build-release/examples/upper.hex"
 echo '--- build-release/os9/kernel/os9run shell "echo hello ! tee out; list out; del out"'
 build-release/os9/kernel/os9run shell "echo hello ! tee out; list out; del out"
 echo "--- an OS-9 shell of your own:  build-release/os9/kernel/os9run   (help lists the commands)"
