@@ -234,18 +234,26 @@ TEST_F(shell, PromptsOnATerminalAndEndsWithTheInput) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
+// Starts tee reading the terminal and waits until it has copied a line, so
+// that the command surely runs when the test goes on.
+bool tee_reads_the_terminal(pty_session& terminal) {
+    terminal.type("typed to tee\n");
+    if (!terminal.expect("typed to tee")) return false;
+    return shows_after(terminal, "typed to tee", terminal.screen.find("typed to tee") + 1);
+}
+
 TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
     pty_session terminal;
     if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("OS9: "));
-    terminal.type("sleep 3000\n");
-    terminal.expect("\x01 never shown", 300); // the command has started
+    terminal.type("tee\n");
+    ASSERT_TRUE(tee_reads_the_terminal(terminal)) << testing::PrintToString(terminal.screen);
     terminal.type("\x03");
-    terminal.type("echo alive\n");
-    ASSERT_TRUE(terminal.expect("\nalive\r")) << testing::PrintToString(terminal.screen);
-    EXPECT_NE(terminal.screen.find("\nERROR #3 "), std::string::npos)
+    ASSERT_TRUE(terminal.expect("\nERROR #3 "))
         << "the command's status S$Intrpt on a line of its own: "
         << testing::PrintToString(terminal.screen);
+    terminal.type("echo alive\n");
+    ASSERT_TRUE(terminal.expect("\nalive\r")) << testing::PrintToString(terminal.screen);
     terminal.type("\x04");
     ASSERT_TRUE(terminal.finish());
     EXPECT_EQ(terminal.exit_status, 0);
@@ -254,8 +262,8 @@ TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
 
 TEST_F(shell, AKeyboardInterruptEndsAShellGivenItsCommands) {
     pty_session terminal;
-    if (!terminal.start(session, {"shell", "sleep 3000; echo not run"})) GTEST_SKIP() << "no pty";
-    terminal.expect("\x01 never shown", 300);
+    if (!terminal.start(session, {"shell", "tee; echo not run"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(tee_reads_the_terminal(terminal)) << testing::PrintToString(terminal.screen);
     terminal.type("\x03");
     ASSERT_TRUE(terminal.finish());
     EXPECT_EQ(terminal.exit_status, 3) << "the signal code S$Intrpt";
