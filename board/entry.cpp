@@ -83,7 +83,7 @@ void set_up_stop_signals() {
 // status 0; any other signal ends it by that signal, as it would have
 // without the board's handler.
 [[noreturn]] void end_by(int signal_number) {
-    terminal().flush();
+    fflush(nullptr); // the program's output and the trace
     terminal().restore();
     if (signal_number == SIGQUIT) {
         fputs("\r\nstopped by the escape key\r\n", stderr);
