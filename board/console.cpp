@@ -20,7 +20,6 @@ long monotonic_ns() {
 } // namespace
 
 console::console() : in(stdin), out(stdout), fd(fileno(stdin)) {
-    now_ns = monotonic_ns();
     // Input is read straight from the descriptor, a byte at a time, so that
     // nothing is taken from a shared input beyond what the program reads.
     setbuf(in, nullptr);
@@ -65,7 +64,7 @@ int console::wait_for_input() {
     waits++;
     flush();
     bool ready = host_ready(wait_timeout_ms);
-    now_ns = last_check_ns = monotonic_ns();
+    last_check_ns = monotonic_ns();
     idle_reads = 0;
     reads_to_judge = ready ? spin_reads : still_waiting_reads;
     return ready ? 1 : 0;
@@ -74,14 +73,14 @@ int console::wait_for_input() {
 // Right after a byte was read the host is looked at again at once, so that
 // input that is waiting is seen as waiting; after an empty look, only once
 // 100 us have passed, so that a program that reads the status between
-// pieces of work pays next to nothing for it. The clock itself is read on
-// every eighth poll only.
+// pieces of work pays next to nothing for it (a clock reading, no system
+// call).
 //
 // A run of empty reads closer together than a program doing anything
 // between them can make them means the program only waits: then it sleeps.
 int console::poll() {
     if (input_ended) return 1;
-    if (++polls % clock_polls == 0) now_ns = monotonic_ns();
+    long now_ns = monotonic_ns();
     if (idle_reads++ == 0) idle_since_ns = now_ns;
     if (check_due || now_ns - last_check_ns >= host_check_interval_ns) {
         check_due = false;

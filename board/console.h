@@ -50,7 +50,6 @@ public:
     // How a status read decides between looking at the host, going on and
     // waiting (public for the measurements).
     static constexpr long host_check_interval_ns = 100'000;
-    static constexpr unsigned clock_polls = 8;          // the clock is read on every eighth poll
     static constexpr unsigned spin_reads = 256;         // empty reads judged together
     static constexpr unsigned still_waiting_reads = 16; // after a wait that brought nothing
     static constexpr long spin_read_ns = 250;           // at most this apart: only waiting
@@ -60,9 +59,7 @@ public:
 private:
     bool terminal_changed = false;
     bool input_ended = false;
-    bool check_due = true; // look at the host on the next poll, whenever it comes
-    unsigned polls = 0;
-    long now_ns = 0;         // the clock at the latest reading
+    bool check_due = true;   // look at the host on the next poll, whenever it comes
     unsigned idle_reads = 0; // empty polls since something happened
     unsigned reads_to_judge = spin_reads;
     long idle_since_ns = 0;
