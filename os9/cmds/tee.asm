@@ -11,14 +11,24 @@ line     RMB     256
 size     EQU     .
 name     FCS     /tee/
          FCB     1
-start    CLR     nfiles,U
-.create  LBSR    skipsp
-         BEQ     .copy
+start    CLR     nfiles,U        the parameters are checked before any file
+         PSHS    X               is made
+         CLRB                    B = the paths counted
+.check   LBSR    skipsp
+         BEQ     .create
          CMPA    #'-             no options: "-?" asks for this line
          BEQ     .use
-         LDB     nfiles,U
+         INCB
          CMPB    #MAXFILES
-         BHS     .use
+         BHI     .use
+.word    LDA     ,X+
+         CMPA    #SPACE
+         BHI     .word
+         LEAX    -1,X
+         BRA     .check
+.create  PULS    X
+.next    LBSR    skipsp
+         BEQ     .copy
          LDA     #WRITE.
          LDB     #%00011011      read and write for the owner and others
          OS9     I$Create        X moves past the name
@@ -27,7 +37,7 @@ start    CLR     nfiles,U
          LDB     nfiles,U
          STA     B,Y
          INC     nfiles,U
-         BRA     .create
+         BRA     .next
 .copy    LDA     #StdIn
          LEAX    line,U
          LDY     #256

@@ -538,6 +538,9 @@ TEST_F(commands, WrongParametersGiveTheUsageLine) {
         {{"copy", "data", "-?"}, "Use: copy <from> <to>\r\n"},
         {{"makdir", "-?"}, "Use: makdir <path> [<path> ...]\r\n"},
         {{"tee", "-?"}, "Use: tee [<path> ...]"},
+        {{"tee", "made", "-?"}, "Use: tee [<path> ...]"},
+        {{"tee", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"},
+         "Use: tee [<path> ...]"},
         {{"dir", "-?"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
         {{"date", "tt"}, "Use: date [-t]\r\n"},
         {{"merge"}, "Use: merge <path> [<path> ...]\r\n"},
@@ -564,6 +567,8 @@ TEST_F(commands, WrongParametersGiveTheUsageLine) {
         EXPECT_EQ(result.exit_status, 0) << c.arguments[0];
     }
     EXPECT_EQ(session.work.read("data"), "kept");
+    EXPECT_FALSE(session.work.exists("made")) << "no file is made before the usage line";
+    EXPECT_FALSE(session.work.exists("1"));
 }
 
 } // namespace
