@@ -24,6 +24,8 @@ constexpr int most_terminals = 4;
 // any constructor runs.
 constinit host_terminal terminals[most_terminals]{};
 constinit volatile sig_atomic_t terminal_count = 0;
+// This process is a forked child of the run: its parent owns the terminal.
+constinit volatile sig_atomic_t forked_child = 0;
 
 // Offsets in SCF's option section.
 constexpr int pd_dtp = 0, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8, pd_bsp = 9, pd_del = 10,
@@ -128,6 +130,7 @@ host_terminal* host_terminal::of(int fd) {
     added.device = info.st_rdev;
     added.controlling = controlling_terminal;
     added.page_set = false;
+    added.has_set = false;
     added.read_waits = nothing;
     added.initial_options();
     if (terminal_count == 0) {
@@ -172,9 +175,12 @@ termios host_terminal::line_attributes() const {
 
 // Only a real change reaches the host: a process in the background would be
 // stopped for setting attributes it already has.
-void host_terminal::apply(const termios& wanted) const {
+void host_terminal::apply(const termios& wanted) {
     termios now;
-    if (tcgetattr(fd, &now) == 0 && !same_attributes(now, wanted)) tcsetattr(fd, TCSANOW, &wanted);
+    if (tcgetattr(fd, &now) != 0) return;
+    if (!same_attributes(now, wanted) && tcsetattr(fd, TCSANOW, &wanted) != 0) return;
+    last_set = wanted;
+    has_set = true;
 }
 
 void host_terminal::line_mode() {
@@ -237,13 +243,25 @@ void host_terminal::set_options(const uint8_t (&area)[option_size]) {
 
 // A forked child gives the terminal back as its parent had it at the fork.
 void host_terminal::after_fork_in_child() {
-    for (int i = 0; i < terminal_count; i++)
+    forked_child = 1;
+    for (int i = 0; i < terminal_count; i++) {
         tcgetattr(terminals[i].fd, &terminals[i].give_back);
+        terminals[i].has_set = false;
+    }
 }
 
+// A child gives the terminal back only while it is as the child left it:
+// a parent that ended at the same moment (Ctrl-C reaches both) has already
+// given it back to the user, and the child must not undo that.
 void restore_host_terminal() {
-    for (int i = 0; i < terminal_count; i++)
-        terminals[i].apply(terminals[i].give_back);
+    for (int i = 0; i < terminal_count; i++) {
+        host_terminal& terminal = terminals[i];
+        termios now;
+        if (forked_child && (!terminal.has_set || tcgetattr(terminal.fd, &now) != 0 ||
+                             !same_attributes(now, terminal.last_set)))
+            continue;
+        terminal.apply(terminal.give_back);
+    }
 }
 
 void settle_host_terminal() {

@@ -63,11 +63,13 @@ private:
     termios start;    // at the first sight: the base of both modes
     termios give_back; // restored at exit; a forked child's are those at the fork
     bool page_set;    // the program set PD.PAG, so it no longer follows the window
+    termios last_set; // what this process last put on the terminal
+    bool has_set;     // this process has put attributes on it at all
 
     void initial_options();
     termios line_attributes() const;
     termios key_attributes() const;
-    void apply(const termios& wanted) const;
+    void apply(const termios& wanted);
     static void after_fork_in_child();
     static void on_continue(int);
     friend void restore_host_terminal();

@@ -78,7 +78,10 @@ void os9::receive_signal(int code, int host_signal) {
         attention = 1;
         return;
     }
-    restore_host_terminal(); // _exit runs no exit handlers
+    // _exit runs no exit handlers. A keyboard signal reaches the parent at
+    // the same moment: a child leaves the terminal to it (its exit or its
+    // F$Wait puts the terminal right).
+    if (host_signal == 0 || process_id == top_process) restore_host_terminal();
     if (host_signal != 0 && process_id == top_process) {
         // The shell's prompt, or whatever comes next, starts on a line of its own.
         if (::write(STDERR_FILENO, "\n", 1) < 0) {

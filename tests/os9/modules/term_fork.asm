@@ -14,7 +14,12 @@ name     FCS     /term_fork/
 
 start    STX     params,U
          LDA     ,X
-         CMPA    #'e
+         CMPA    #'i
+         BNE     echo
+         LEAX    ignore,PCR
+         OS9     F$Icpt
+         BRA     fork
+echo     CMPA    #'e
          BNE     fork
          LEAX    area,U
          CLRA
@@ -68,6 +73,8 @@ named    PSHS    U
 failed   LBSR    puterr
          LBSR    newline
          OS9     F$Exit
+
+ignore   RTI
 
 waited   FCC     /waited /
          FCB     0

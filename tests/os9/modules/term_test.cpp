@@ -303,6 +303,31 @@ TEST_F(TermTest, KeysOfAChildWithoutEchoAreNotShown) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
+// Ctrl-C reaches the parent and the child at once; the child must not put
+// its parent's echo-off back after the parent has given the terminal back.
+TEST_F(TermTest, CtrlCEndingParentAndChildGivesTheTerminalBack) {
+    if (!start({"term_fork", "e", "term_key", "0", "1"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("key? "));
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.finish());
+    usleep(100000); // the child may end after its parent
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
+// A parent that catches the signal (as a shell does) puts its line mode
+// back when its F$Wait ends.
+TEST_F(TermTest, CtrlCEndingTheChildOnlyGivesTheParentItsLineMode) {
+    if (!start({"term_fork", "i", "term_key", "0", "1"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("key? "));
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.expect("waited 03" + eol)) << "the child ended by S$Intrpt";
+    ASSERT_TRUE(terminal.expect("parent: "));
+    EXPECT_TRUE(terminal.attributes_restored());
+    terminal.type("x\n");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
 // The host process os9run forked for its OS-9 child, or -1.
 pid_t only_child(pid_t parent) {
     std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
