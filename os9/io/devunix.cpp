@@ -261,8 +261,14 @@ void fdunix::getstt(os9& machine) {
             machine.b = 0;
         break;
     case 14: write_device_name(machine, device->dev_name); break; // SS.DevNm
-    case 15: node.read_fd(machine, fileno(stream)); break;        // SS.FD
-    case 0x20: node.read_fd_info(machine, fileno(stream)); break; // SS.FDInf
+    case 15: // SS.FD: the size with the bytes still buffered
+        fflush(stream);
+        node.read_fd(machine, fileno(stream));
+        break;
+    case 0x20: // SS.FDInf
+        fflush(stream);
+        node.read_fd_info(machine, fileno(stream));
+        break;
     default: machine.set_error(208);
     }
 }
@@ -276,7 +282,10 @@ void fdunix::setstt(os9& machine) {
         if (ftruncate(fileno(stream), length) != 0) machine.set_error(245);
         break;
     }
-    case 15: node.write_fd(machine, fileno(stream)); break; // SS.FD
+    case 15: // SS.FD: buffered bytes go first, so that they do not redate the file later
+        fflush(stream);
+        node.write_fd(machine, fileno(stream));
+        break;
     case 28: break;                                         // SS.Attr
     default: machine.set_error(208);
     }

@@ -331,10 +331,16 @@ TEST_F(IoDirectory, FileDescriptorShowsAttributesOwnerDatesLinksAndSize) {
     EXPECT_EQ(fd_of(path, 3), sector.substr(0, 3));
     EXPECT_EQ(bytes_at(buffer_area + 3, 1), "\x55") << "only Y bytes";
 
+    EXPECT_EQ(create("fresh", 2), 0);
+    int fresh = m->a;
+    EXPECT_EQ(write(fresh, "abc"), 0);
+    EXPECT_EQ(fd_of(fresh, 13).substr(9, 4), std::string("\0\0\0\x03", 4))
+        << "the bytes written so far, buffered or not";
+
     int dir = open_ok(".", dir_read);
     std::string own = fd_of(dir);
     EXPECT_EQ(own[0] & 0x80, 0x80);
-    EXPECT_EQ(own.substr(9, 4), std::string("\0\0\0\x80", 4)) << "four entries of 32 bytes";
+    EXPECT_EQ(own.substr(9, 4), std::string("\0\0\0\xa0", 4)) << "five entries of 32 bytes";
 }
 
 TEST_F(IoDirectory, DescriptorInfoReadsTheDescriptorOfAnEntrysSector) {
