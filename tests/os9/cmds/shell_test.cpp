@@ -46,6 +46,7 @@ TEST_F(shell, RunsTheCommandsOfALineOneAfterTheOther) {
         {"  echo lead;;  ; echo end  ", "lead\r\nend\r\n"},
         {"echo \"a; b ! c & d > e\"", "\"a; b ! c & d > e\"\r\n"},
         {"\"echo enclosed; echo quotes\"", "enclosed\r\nquotes\r\n"},
+        {"shell \"echo inner; echo shell\"; echo outer", "inner\r\nshell\r\nouter\r\n"},
         {"* a comment; echo not run", ""},
         {"echo ex; ex echo chained; echo not run", "ex\r\nchained\r\n"},
         {"ex", ""},
