@@ -7,7 +7,7 @@
 
 #include <cctype>
 #include <dirent.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/os9/modules/module_run.h"
 
@@ -123,8 +123,8 @@ TEST_F(shell, ReportsWhatFailsAndGoesOn) {
     EXPECT_EQ(result.exit_status, 0);
 
     session.root.write("CMDS/notmod", "plain text\n");
-    session.root.write("CMDS/badparity", std::string("\x87\xCD\x00\x10\x00\x0D\x11\x81\x00", 9) +
-                                              "rest of it");
+    session.root.write("CMDS/badparity",
+                       std::string("\x87\xCD\x00\x10\x00\x0D\x11\x81\x00", 9) + "rest of it");
     result = line("notmod; badparity; ex notmod; ex nosuch; echo the shell is still there");
     EXPECT_EQ(result.out, "the shell is still there\r\n");
     EXPECT_EQ(result.err, error_line(205, "- Illegal Module Header") +
@@ -162,7 +162,8 @@ TEST_F(shell, ChangesTheDataAndExecutionDirectories) {
 
     // A command found only in another execution directory of the root.
     session.root.write("tools/greet", session.root.read("CMDS/echo"));
-    result = line("greet no; chx /dd/tools; greet hello; list sub/file; chx /dd/cmds; list sub/file");
+    result =
+        line("greet no; chx /dd/tools; greet hello; list sub/file; chx /dd/cmds; list sub/file");
     EXPECT_EQ(result.out, "hello\r\ninside\r\n") << "the data directory stays";
     EXPECT_EQ(result.err, not_found + not_found)
         << "greet before chx, list while the commands are elsewhere";
@@ -185,7 +186,8 @@ TEST_F(shell, RunsTheLinesOfAScriptFile) {
 
 TEST_F(shell, ReadsCommandLinesUntilTheEndOfItsInput) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
-        os9_result result = session.run({"shell"}, "echo a\nlist missing\n\necho b ! tee c\r", kind);
+        os9_result result =
+            session.run({"shell"}, "echo a\nlist missing\n\necho b ! tee c\r", kind);
         EXPECT_EQ(result.out, "a\r\nb\r\n");
         EXPECT_EQ(result.err, not_found) << "no prompt when the input is no terminal";
         EXPECT_EQ(result.exit_status, 0);
@@ -198,7 +200,8 @@ TEST_F(shell, ReadsCommandLinesUntilTheEndOfItsInput) {
 // input gets the rest.
 TEST_F(shell, LeavesTheRestOfItsInputToTheCommands) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
-        os9_result result = session.run({"shell"}, "echo first\ntee rest\nline one\nline two\n", kind);
+        os9_result result =
+            session.run({"shell"}, "echo first\ntee rest\nline one\nline two\n", kind);
         EXPECT_EQ(result.out, "first\r\nline one\r\nline two\r\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(session.work.read("rest"), "line one\rline two\r");
