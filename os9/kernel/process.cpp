@@ -88,6 +88,7 @@ void os9::become_child(int id) {
     intercept_data = 0;
     pending_signal = -1;
     woken = 0;
+    traced_call[0] = '\0'; // the parent's line, written by the parent
 }
 
 // The host signals that carry OS-9 signals.
