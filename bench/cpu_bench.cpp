@@ -12,11 +12,18 @@
 
 namespace {
 
-class PlainMachine final : public mc6809 {};
+class PlainMachine final : public mc6809 {
+public:
+    PlainMachine() { map_ram(0x00, 0xFF); }
+};
 
 // Every byte access checks the window first, as the stand-alone board does.
 class WindowMachine final : public mc6809 {
 public:
+    WindowMachine() {
+        map_ram(0x00, 0xFF);
+        map_device(0xC0);
+    }
     uint8_t read(uint16_t address) override {
         if ((address & 0xFFFE) == 0xC000) return (address & 1) ? data : status_register;
         return memory[address];

@@ -1,7 +1,12 @@
 // Memory map of the stand-alone board.
 #include "board/sys.h"
 
-sys::sys(uint16_t io_base) : io_base(io_base) {}
+// The processor reaches RAM straight in the image; only the window's page
+// comes through read and write, which pass its other bytes to the image.
+sys::sys(uint16_t io_base) : io_base(io_base) {
+    map_ram(0x00, 0xFF);
+    map_device(io_base >> 8);
+}
 
 uint8_t sys::read(uint16_t address) {
     if (in_window(address)) return serial.read(address);

@@ -36,14 +36,29 @@ constexpr uint8_t condition_codes(uint8_t cc, uint8_t changed, unsigned result,
     return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
 }
 
+// The flags of an addition or subtraction t = left +/- right (+/- carry),
+// t taken in full precision, moved into place with shifts and masks only:
+// N is the top bit of the result, V the carry into the top bit against the
+// carry out of it, C bit Width of t (a borrow makes t negative, so it is
+// set then too), H the carry into bit 4 (left ^ right ^ t, bit 4).
+template <int Width>
+constexpr uint8_t arithmetic_codes(uint8_t cc, uint8_t changed, int t, int left, int right) {
+    constexpr unsigned mask = (1u << Width) - 1;
+    auto full = static_cast<unsigned>(t);
+    unsigned result = full & mask;
+    auto carries = static_cast<unsigned>(left ^ right ^ t);
+    unsigned bits = ((result >> (Width - 4)) & N) | (result == 0 ? Z : 0) |
+                    (((carries ^ static_cast<unsigned>(t >> 1)) >> (Width - 2)) & V) |
+                    ((full >> Width) & C) | ((carries << 1) & H);
+    return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
+}
+
 // left + right + carry. V is the carry into the sign bit against the carry
 // out of it; H is the carry out of bit 3.
 constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carry,
                                uint8_t changed) {
     int t = left + right + carry;
-    auto r = static_cast<uint8_t>(t);
-    return {r, condition_codes<8>(cc, changed, r, (left ^ right ^ r ^ (t >> 1)) & 0x80, t & 0x100,
-                                  ((left & 0x0F) + (right & 0x0F) + carry) & 0x10)};
+    return {static_cast<uint8_t>(t), arithmetic_codes<8>(cc, changed, t, left, right)};
 }
 
 // left - right - borrow. t goes negative on a borrow, so bit 8 of t is the
@@ -52,23 +67,17 @@ constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carr
 constexpr Result<uint8_t> sub8(uint8_t cc, uint8_t left, uint8_t right, int borrow,
                                uint8_t changed) {
     int t = left - right - borrow;
-    auto r = static_cast<uint8_t>(t);
-    return {r, condition_codes<8>(cc, changed & ~H, r, (left ^ right ^ r ^ (t >> 1)) & 0x80,
-                                  t & 0x100)};
+    return {static_cast<uint8_t>(t), arithmetic_codes<8>(cc, changed & ~H, t, left, right)};
 }
 
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
     int t = left + right;
-    return {static_cast<uint16_t>(t),
-            condition_codes<16>(cc, N | Z | V | C, static_cast<unsigned>(t),
-                                (left ^ right ^ t ^ (t >> 1)) & 0x8000, t & 0x10000)};
+    return {static_cast<uint16_t>(t), arithmetic_codes<16>(cc, NZVC, t, left, right)};
 }
 
 constexpr Result<uint16_t> sub16(uint8_t cc, uint16_t left, uint16_t right) {
     int t = left - right;
-    return {static_cast<uint16_t>(t),
-            condition_codes<16>(cc, N | Z | V | C, static_cast<unsigned>(t),
-                                (left ^ right ^ t ^ (t >> 1)) & 0x8000, t & 0x10000)};
+    return {static_cast<uint16_t>(t), arithmetic_codes<16>(cc, NZVC, t, left, right)};
 }
 
 // N and Z from the result, V cleared: loads, stores, logic and TST.
@@ -83,6 +92,15 @@ constexpr uint8_t logic16(uint8_t cc, uint16_t r) {
 constexpr Result<uint8_t> shift_right(uint8_t cc, uint8_t value, uint8_t top_bit) {
     auto r = static_cast<uint8_t>((value >> 1) | top_bit);
     return {r, condition_codes<8>(cc, N | Z | C, r, false, value & 0x01)};
+}
+
+// Sign extension of the 5-bit indexed offset and of 8-bit offsets, inline
+// here because the core uses them on every indexed access and branch.
+constexpr uint16_t extend5(uint8_t value) {
+    return static_cast<uint16_t>((value & 0x0F) - (value & 0x10));
+}
+constexpr uint16_t extend8(uint8_t value) {
+    return static_cast<uint16_t>(static_cast<int8_t>(value));
 }
 
 // Decimal adjust of A after a BCD addition, from its H and C.

@@ -1,13 +1,13 @@
 // Branches, subroutine calls and returns, the stacks, RTI and the default
 // software-interrupt hooks. Stacks grow downwards; a 16-bit register is
 // pushed low byte first so that it stands big-endian in memory.
+#include "cpu/alu.h"
 #include "cpu/mc6809.h"
-#include "frame/bits.h"
 
 // The offset is consumed whether or not the branch is taken, so PC is the
 // address of the next instruction, the base of the offset.
 void mc6809::short_branch(bool taken) {
-    uint16_t offset = extend8(read_operand());
+    uint16_t offset = alu::extend8(read_operand());
     if (taken) pc = static_cast<uint16_t>(pc + offset);
 }
 
@@ -20,7 +20,7 @@ void mc6809::long_branch(bool taken) {
 void mc6809::push_registers(uint8_t mask, uint16_t& stack, uint16_t other) {
     auto push_byte = [&](uint8_t byte) {
         stack = static_cast<uint16_t>(stack - 1);
-        write(stack, byte);
+        write_byte(stack, byte);
     };
     auto push_word = [&](uint16_t word) {
         push_byte(static_cast<uint8_t>(word));
@@ -38,7 +38,7 @@ void mc6809::push_registers(uint8_t mask, uint16_t& stack, uint16_t other) {
 
 void mc6809::pull_registers(uint8_t mask, uint16_t& stack, uint16_t& other) {
     auto pull_byte = [&](uint8_t& byte) {
-        byte = read(stack);
+        byte = read_byte(stack);
         stack = static_cast<uint16_t>(stack + 1);
     };
     auto pull_word = [&](uint16_t& word) {
@@ -155,7 +155,7 @@ void mc6809::lble() {
 
 // The pushed return address is the address after the whole instruction.
 void mc6809::bsr() {
-    uint16_t offset = extend8(fetch());
+    uint16_t offset = alu::extend8(fetch());
     push_registers(0x80, s, u);
     pc = static_cast<uint16_t>(pc + offset);
 }

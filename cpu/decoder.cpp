@@ -1,7 +1,13 @@
 // The instruction decoder: opcode fetch (two bytes for pages 2 and 3), the
 // addressing mode from the mode tables, and one dispatch on the whole code.
 // Undefined codes, SYNC and CWAI among them, are silent no-operations.
+//
+// The dispatch is a table of one handler per code, made at compile time:
+// each handler sets its code's addressing mode as a constant and runs the
+// operation inline, so the operand routines' switch on the mode folds away
+// and an instruction costs one indirect call.
 #include <array>
+#include <utility>
 
 #include "cpu/mc6809.h"
 
@@ -72,351 +78,433 @@ template <int (*mode)(int)> constexpr std::array<int8_t, 256> mode_table() {
 constexpr std::array<int8_t, 256> page1_modes = mode_table<page1_mode>();
 constexpr std::array<int8_t, 256> prefixed_modes = mode_table<prefixed_mode>();
 
-} // namespace
 
-void mc6809::nop() {}
+using Operation = void (mc6809::*)();
 
-void mc6809::run() {
-    halted = 0;
-    do {
-        if (trace_stream)
-            run_traced();
-        else
-            while (!boundary_pending())
-                mc6809::execute();
-    } while (serve_boundary());
-    status();
-}
-
-void mc6809::execute() {
-    // The code is kept in a local as well, so the dispatch need not reload ir.
-    uint16_t code = fetch();
-    ir = code;
-    int mode;
-    if (code == 0x10 || code == 0x11) {
-        uint8_t second = fetch();
-        code = static_cast<uint16_t>(code << 8 | second);
-        ir = code;
-        mode = prefixed_modes[second];
-    } else {
-        mode = page1_modes[code];
-    }
-    if (mode != unchanged) addressing_mode = static_cast<AddressingMode>(mode);
-
+// The opcode map, page 1: the operation of each code.
+constexpr Operation page1_operation(int code) {
     switch (code) {
     // Row 0: direct read-modify-write ($01, $05, $0B alias their neighbours)
-    case 0x00: neg(); break;
-    case 0x01: neg(); break;
-    case 0x02: neg_or_com(); break;
-    case 0x03: com(); break;
-    case 0x04: lsr(); break;
-    case 0x05: lsr(); break;
-    case 0x06: ror(); break;
-    case 0x07: asr(); break;
-    case 0x08: asl(); break;
-    case 0x09: rol(); break;
-    case 0x0A: dec(); break;
-    case 0x0B: dec(); break;
-    case 0x0C: inc(); break;
-    case 0x0D: tst(); break;
-    case 0x0E: jmp(); break;
-    case 0x0F: clr(); break;
+    case 0x00: return &mc6809::neg;
+    case 0x01: return &mc6809::neg;
+    case 0x02: return &mc6809::neg_or_com;
+    case 0x03: return &mc6809::com;
+    case 0x04: return &mc6809::lsr;
+    case 0x05: return &mc6809::lsr;
+    case 0x06: return &mc6809::ror;
+    case 0x07: return &mc6809::asr;
+    case 0x08: return &mc6809::asl;
+    case 0x09: return &mc6809::rol;
+    case 0x0A: return &mc6809::dec;
+    case 0x0B: return &mc6809::dec;
+    case 0x0C: return &mc6809::inc;
+    case 0x0D: return &mc6809::tst;
+    case 0x0E: return &mc6809::jmp;
+    case 0x0F: return &mc6809::clr;
 
     // Row 1
-    case 0x12: nop(); break;
-    case 0x16: lbra(); break;
-    case 0x17: lbsr(); break;
-    case 0x19: daa(); break;
-    case 0x1A: orcc(); break;
-    case 0x1C: andcc(); break;
-    case 0x1D: sex(); break;
-    case 0x1E: exg(); break;
-    case 0x1F: tfr(); break;
+    case 0x12: return &mc6809::nop;
+    case 0x16: return &mc6809::lbra;
+    case 0x17: return &mc6809::lbsr;
+    case 0x19: return &mc6809::daa;
+    case 0x1A: return &mc6809::orcc;
+    case 0x1C: return &mc6809::andcc;
+    case 0x1D: return &mc6809::sex;
+    case 0x1E: return &mc6809::exg;
+    case 0x1F: return &mc6809::tfr;
 
     // Row 2: short branches
-    case 0x20: bra(); break;
-    case 0x21: brn(); break;
-    case 0x22: bhi(); break;
-    case 0x23: bls(); break;
-    case 0x24: bcc(); break;
-    case 0x25: bcs(); break;
-    case 0x26: bne(); break;
-    case 0x27: beq(); break;
-    case 0x28: bvc(); break;
-    case 0x29: bvs(); break;
-    case 0x2A: bpl(); break;
-    case 0x2B: bmi(); break;
-    case 0x2C: bge(); break;
-    case 0x2D: blt(); break;
-    case 0x2E: bgt(); break;
-    case 0x2F: ble(); break;
+    case 0x20: return &mc6809::bra;
+    case 0x21: return &mc6809::brn;
+    case 0x22: return &mc6809::bhi;
+    case 0x23: return &mc6809::bls;
+    case 0x24: return &mc6809::bcc;
+    case 0x25: return &mc6809::bcs;
+    case 0x26: return &mc6809::bne;
+    case 0x27: return &mc6809::beq;
+    case 0x28: return &mc6809::bvc;
+    case 0x29: return &mc6809::bvs;
+    case 0x2A: return &mc6809::bpl;
+    case 0x2B: return &mc6809::bmi;
+    case 0x2C: return &mc6809::bge;
+    case 0x2D: return &mc6809::blt;
+    case 0x2E: return &mc6809::bgt;
+    case 0x2F: return &mc6809::ble;
 
     // Row 3
-    case 0x30: leax(); break;
-    case 0x31: leay(); break;
-    case 0x32: leas(); break;
-    case 0x33: leau(); break;
-    case 0x34: pshs(); break;
-    case 0x35: puls(); break;
-    case 0x36: pshu(); break;
-    case 0x37: pulu(); break;
-    case 0x39: rts(); break;
-    case 0x3A: abx(); break;
-    case 0x3B: rti(); break;
-    case 0x3D: mul(); break;
-    case 0x3E: reset(); break; // undocumented: the frame's reset, through its virtual slot
-    case 0x3F: on_swi(); break;
+    case 0x30: return &mc6809::leax;
+    case 0x31: return &mc6809::leay;
+    case 0x32: return &mc6809::leas;
+    case 0x33: return &mc6809::leau;
+    case 0x34: return &mc6809::pshs;
+    case 0x35: return &mc6809::puls;
+    case 0x36: return &mc6809::pshu;
+    case 0x37: return &mc6809::pulu;
+    case 0x39: return &mc6809::rts;
+    case 0x3A: return &mc6809::abx;
+    case 0x3B: return &mc6809::rti;
+    case 0x3D: return &mc6809::mul;
+    case 0x3E: return &mc6809::reset; // undocumented: the frame's reset, through its virtual slot
+    case 0x3F: return &mc6809::on_swi;
 
     // Row 4: accumulator A ($41, $42, $45, $4B, $4E alias their neighbours)
-    case 0x40: nega(); break;
-    case 0x41: nega(); break;
-    case 0x42: coma(); break;
-    case 0x43: coma(); break;
-    case 0x44: lsra(); break;
-    case 0x45: lsra(); break;
-    case 0x46: rora(); break;
-    case 0x47: asra(); break;
-    case 0x48: asla(); break;
-    case 0x49: rola(); break;
-    case 0x4A: deca(); break;
-    case 0x4B: deca(); break;
-    case 0x4C: inca(); break;
-    case 0x4D: tsta(); break;
-    case 0x4E: clra(); break;
-    case 0x4F: clra(); break;
+    case 0x40: return &mc6809::nega;
+    case 0x41: return &mc6809::nega;
+    case 0x42: return &mc6809::coma;
+    case 0x43: return &mc6809::coma;
+    case 0x44: return &mc6809::lsra;
+    case 0x45: return &mc6809::lsra;
+    case 0x46: return &mc6809::rora;
+    case 0x47: return &mc6809::asra;
+    case 0x48: return &mc6809::asla;
+    case 0x49: return &mc6809::rola;
+    case 0x4A: return &mc6809::deca;
+    case 0x4B: return &mc6809::deca;
+    case 0x4C: return &mc6809::inca;
+    case 0x4D: return &mc6809::tsta;
+    case 0x4E: return &mc6809::clra;
+    case 0x4F: return &mc6809::clra;
 
     // Row 5: accumulator B (aliases as in row 4)
-    case 0x50: negb(); break;
-    case 0x51: negb(); break;
-    case 0x52: comb(); break;
-    case 0x53: comb(); break;
-    case 0x54: lsrb(); break;
-    case 0x55: lsrb(); break;
-    case 0x56: rorb(); break;
-    case 0x57: asrb(); break;
-    case 0x58: aslb(); break;
-    case 0x59: rolb(); break;
-    case 0x5A: decb(); break;
-    case 0x5B: decb(); break;
-    case 0x5C: incb(); break;
-    case 0x5D: tstb(); break;
-    case 0x5E: clrb(); break;
-    case 0x5F: clrb(); break;
+    case 0x50: return &mc6809::negb;
+    case 0x51: return &mc6809::negb;
+    case 0x52: return &mc6809::comb;
+    case 0x53: return &mc6809::comb;
+    case 0x54: return &mc6809::lsrb;
+    case 0x55: return &mc6809::lsrb;
+    case 0x56: return &mc6809::rorb;
+    case 0x57: return &mc6809::asrb;
+    case 0x58: return &mc6809::aslb;
+    case 0x59: return &mc6809::rolb;
+    case 0x5A: return &mc6809::decb;
+    case 0x5B: return &mc6809::decb;
+    case 0x5C: return &mc6809::incb;
+    case 0x5D: return &mc6809::tstb;
+    case 0x5E: return &mc6809::clrb;
+    case 0x5F: return &mc6809::clrb;
 
     // Rows 6 and 7: indexed and extended read-modify-write ($72 runs COM
     // like the rest of its column)
     case 0x60:
     case 0x61:
     case 0x70:
-    case 0x71: neg(); break;
+    case 0x71: return &mc6809::neg;
     case 0x62:
     case 0x63:
     case 0x72:
-    case 0x73: com(); break;
+    case 0x73: return &mc6809::com;
     case 0x64:
     case 0x65:
     case 0x74:
-    case 0x75: lsr(); break;
+    case 0x75: return &mc6809::lsr;
     case 0x66:
-    case 0x76: ror(); break;
+    case 0x76: return &mc6809::ror;
     case 0x67:
-    case 0x77: asr(); break;
+    case 0x77: return &mc6809::asr;
     case 0x68:
-    case 0x78: asl(); break;
+    case 0x78: return &mc6809::asl;
     case 0x69:
-    case 0x79: rol(); break;
+    case 0x79: return &mc6809::rol;
     case 0x6A:
     case 0x6B:
     case 0x7A:
-    case 0x7B: dec(); break;
+    case 0x7B: return &mc6809::dec;
     case 0x6C:
-    case 0x7C: inc(); break;
+    case 0x7C: return &mc6809::inc;
     case 0x6D:
-    case 0x7D: tst(); break;
+    case 0x7D: return &mc6809::tst;
     case 0x6E:
-    case 0x7E: jmp(); break;
+    case 0x7E: return &mc6809::jmp;
     case 0x6F:
-    case 0x7F: clr(); break;
+    case 0x7F: return &mc6809::clr;
 
     // Rows 8-B: A side, immediate, direct, indexed, extended
     case 0x80:
     case 0x90:
     case 0xA0:
-    case 0xB0: suba(); break;
+    case 0xB0: return &mc6809::suba;
     case 0x81:
     case 0x91:
     case 0xA1:
-    case 0xB1: cmpa(); break;
+    case 0xB1: return &mc6809::cmpa;
     case 0x82:
     case 0x92:
     case 0xA2:
-    case 0xB2: sbca(); break;
+    case 0xB2: return &mc6809::sbca;
     case 0x83:
     case 0x93:
     case 0xA3:
-    case 0xB3: subd(); break;
+    case 0xB3: return &mc6809::subd;
     case 0x84:
     case 0x94:
     case 0xA4:
-    case 0xB4: anda(); break;
+    case 0xB4: return &mc6809::anda;
     case 0x85:
     case 0x95:
     case 0xA5:
-    case 0xB5: bita(); break;
+    case 0xB5: return &mc6809::bita;
     case 0x86:
     case 0x96:
     case 0xA6:
-    case 0xB6: lda(); break;
+    case 0xB6: return &mc6809::lda;
     case 0x97:
     case 0xA7:
-    case 0xB7: sta(); break;
+    case 0xB7: return &mc6809::sta;
     case 0x88:
     case 0x98:
     case 0xA8:
-    case 0xB8: eora(); break;
+    case 0xB8: return &mc6809::eora;
     case 0x89:
     case 0x99:
     case 0xA9:
-    case 0xB9: adca(); break;
+    case 0xB9: return &mc6809::adca;
     case 0x8A:
     case 0x9A:
     case 0xAA:
-    case 0xBA: ora(); break;
+    case 0xBA: return &mc6809::ora;
     case 0x8B:
     case 0x9B:
     case 0xAB:
-    case 0xBB: adda(); break;
+    case 0xBB: return &mc6809::adda;
     case 0x8C:
     case 0x9C:
     case 0xAC:
-    case 0xBC: cmpx(); break;
-    case 0x8D: bsr(); break;
+    case 0xBC: return &mc6809::cmpx;
+    case 0x8D: return &mc6809::bsr;
     case 0x9D:
     case 0xAD:
-    case 0xBD: jsr(); break;
+    case 0xBD: return &mc6809::jsr;
     case 0x8E:
     case 0x9E:
     case 0xAE:
-    case 0xBE: ldx(); break;
+    case 0xBE: return &mc6809::ldx;
     case 0x9F:
     case 0xAF:
-    case 0xBF: stx(); break;
+    case 0xBF: return &mc6809::stx;
 
     // Rows C-F: B side
     case 0xC0:
     case 0xD0:
     case 0xE0:
-    case 0xF0: subb(); break;
+    case 0xF0: return &mc6809::subb;
     case 0xC1:
     case 0xD1:
     case 0xE1:
-    case 0xF1: cmpb(); break;
+    case 0xF1: return &mc6809::cmpb;
     case 0xC2:
     case 0xD2:
     case 0xE2:
-    case 0xF2: sbcb(); break;
+    case 0xF2: return &mc6809::sbcb;
     case 0xC3:
     case 0xD3:
     case 0xE3:
-    case 0xF3: addd(); break;
+    case 0xF3: return &mc6809::addd;
     case 0xC4:
     case 0xD4:
     case 0xE4:
-    case 0xF4: andb(); break;
+    case 0xF4: return &mc6809::andb;
     case 0xC5:
     case 0xD5:
     case 0xE5:
-    case 0xF5: bitb(); break;
+    case 0xF5: return &mc6809::bitb;
     case 0xC6:
     case 0xD6:
     case 0xE6:
-    case 0xF6: ldb(); break;
+    case 0xF6: return &mc6809::ldb;
     case 0xD7:
     case 0xE7:
-    case 0xF7: stb(); break;
+    case 0xF7: return &mc6809::stb;
     case 0xC8:
     case 0xD8:
     case 0xE8:
-    case 0xF8: eorb(); break;
+    case 0xF8: return &mc6809::eorb;
     case 0xC9:
     case 0xD9:
     case 0xE9:
-    case 0xF9: adcb(); break;
+    case 0xF9: return &mc6809::adcb;
     case 0xCA:
     case 0xDA:
     case 0xEA:
-    case 0xFA: orb(); break;
+    case 0xFA: return &mc6809::orb;
     case 0xCB:
     case 0xDB:
     case 0xEB:
-    case 0xFB: addb(); break;
+    case 0xFB: return &mc6809::addb;
     case 0xCC:
     case 0xDC:
     case 0xEC:
-    case 0xFC: ldd(); break;
+    case 0xFC: return &mc6809::ldd;
     case 0xDD:
     case 0xED:
-    case 0xFD: std(); break;
+    case 0xFD: return &mc6809::std;
     case 0xCE:
     case 0xDE:
     case 0xEE:
-    case 0xFE: ldu(); break;
+    case 0xFE: return &mc6809::ldu;
     case 0xDF:
     case 0xEF:
-    case 0xFF: stu(); break;
-
-    // Page 2: long branches, SWI2, and the 16-bit D, Y and S forms
-    case 0x1021: lbrn(); break;
-    case 0x1022: lbhi(); break;
-    case 0x1023: lbls(); break;
-    case 0x1024: lbcc(); break;
-    case 0x1025: lbcs(); break;
-    case 0x1026: lbne(); break;
-    case 0x1027: lbeq(); break;
-    case 0x1028: lbvc(); break;
-    case 0x1029: lbvs(); break;
-    case 0x102A: lbpl(); break;
-    case 0x102B: lbmi(); break;
-    case 0x102C: lbge(); break;
-    case 0x102D: lblt(); break;
-    case 0x102E: lbgt(); break;
-    case 0x102F: lble(); break;
-    case 0x103F: on_swi2(); break;
-    case 0x1042: coma(); break; // undocumented
-    case 0x1083:
-    case 0x1093:
-    case 0x10A3:
-    case 0x10B3: cmpd(); break;
-    case 0x108C:
-    case 0x109C:
-    case 0x10AC:
-    case 0x10BC: cmpy(); break;
-    case 0x108E:
-    case 0x109E:
-    case 0x10AE:
-    case 0x10BE: ldy(); break;
-    case 0x109F:
-    case 0x10AF:
-    case 0x10BF: sty(); break;
-    case 0x10CE:
-    case 0x10DE:
-    case 0x10EE:
-    case 0x10FE: lds(); break;
-    case 0x10DF:
-    case 0x10EF:
-    case 0x10FF: sts(); break;
-
-    // Page 3: SWI3 and the U and S compares
-    case 0x113F: on_swi3(); break;
-    case 0x1183:
-    case 0x1193:
-    case 0x11A3:
-    case 0x11B3: cmpu(); break;
-    case 0x118C:
-    case 0x119C:
-    case 0x11AC:
-    case 0x11BC: cmps(); break;
-
-    default: nop(); break; // every other code: PC has moved past the opcode, nothing else
+    case 0xFF: return &mc6809::stu;
+    default: return &mc6809::nop; // every other code: PC has moved past the opcode, nothing else
     }
+}
+
+// Page 2 ($10 prefix), by the second byte.
+constexpr Operation page2_operation(int second) {
+    switch (second) {
+    // Page 2: long branches, SWI2, and the 16-bit D, Y and S forms
+    case 0x21: return &mc6809::lbrn;
+    case 0x22: return &mc6809::lbhi;
+    case 0x23: return &mc6809::lbls;
+    case 0x24: return &mc6809::lbcc;
+    case 0x25: return &mc6809::lbcs;
+    case 0x26: return &mc6809::lbne;
+    case 0x27: return &mc6809::lbeq;
+    case 0x28: return &mc6809::lbvc;
+    case 0x29: return &mc6809::lbvs;
+    case 0x2A: return &mc6809::lbpl;
+    case 0x2B: return &mc6809::lbmi;
+    case 0x2C: return &mc6809::lbge;
+    case 0x2D: return &mc6809::lblt;
+    case 0x2E: return &mc6809::lbgt;
+    case 0x2F: return &mc6809::lble;
+    case 0x3F: return &mc6809::on_swi2;
+    case 0x42: return &mc6809::coma; // undocumented
+    case 0x83:
+    case 0x93:
+    case 0xA3:
+    case 0xB3: return &mc6809::cmpd;
+    case 0x8C:
+    case 0x9C:
+    case 0xAC:
+    case 0xBC: return &mc6809::cmpy;
+    case 0x8E:
+    case 0x9E:
+    case 0xAE:
+    case 0xBE: return &mc6809::ldy;
+    case 0x9F:
+    case 0xAF:
+    case 0xBF: return &mc6809::sty;
+    case 0xCE:
+    case 0xDE:
+    case 0xEE:
+    case 0xFE: return &mc6809::lds;
+    case 0xDF:
+    case 0xEF:
+    case 0xFF: return &mc6809::sts;
+    default: return &mc6809::nop;
+    }
+}
+
+// Page 3 ($11 prefix), by the second byte.
+constexpr Operation page3_operation(int second) {
+    switch (second) {
+    // Page 3: SWI3 and the U and S compares
+    case 0x3F: return &mc6809::on_swi3;
+    case 0x83:
+    case 0x93:
+    case 0xA3:
+    case 0xB3: return &mc6809::cmpu;
+    case 0x8C:
+    case 0x9C:
+    case 0xAC:
+    case 0xBC: return &mc6809::cmps;
+    default: return &mc6809::nop;
+    }
+}
+
+using Handler = void (*)(mc6809&);
+using HandlerTable = std::array<Handler, 256>;
+
+// One instruction of a known code, after its opcode bytes: the mode, then
+// the operation with everything it calls inline. all_ram is stored as the
+// constant it is for this table, so that the byte accesses inline either
+// straight to the image (no device page, no check) or to the page check.
+template <int Mode, Operation operation, bool AllRam>
+[[gnu::always_inline]] inline void run_operation(mc6809& machine) {
+    machine.all_ram = AllRam;
+    if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
+    (machine.*operation)();
+}
+
+template <template <int, bool> class Code, bool AllRam, size_t... codes>
+constexpr HandlerTable handler_table(std::index_sequence<codes...>) {
+    return {&Code<codes, AllRam>::run...};
+}
+template <template <int, bool> class Code, bool AllRam> constexpr HandlerTable handlers() {
+    return handler_table<Code, AllRam>(std::make_index_sequence<256>());
+}
+
+template <int C, bool AllRam> struct Page2 {
+    [[gnu::flatten]] static void run(mc6809& machine) {
+        run_operation<prefixed_modes[C], page2_operation(C), AllRam>(machine);
+    }
+};
+template <int C, bool AllRam> struct Page3 {
+    [[gnu::flatten]] static void run(mc6809& machine) {
+        run_operation<prefixed_modes[C], page3_operation(C), AllRam>(machine);
+    }
+};
+
+template <bool AllRam> constexpr HandlerTable page2_handlers = handlers<Page2, AllRam>();
+template <bool AllRam> constexpr HandlerTable page3_handlers = handlers<Page3, AllRam>();
+
+// $10 and $11 extend the opcode with the next byte and dispatch on it.
+template <const HandlerTable& page, bool AllRam>
+[[gnu::always_inline]] inline void prefixed(mc6809& machine) {
+    machine.all_ram = AllRam;
+    uint8_t second = machine.fetch();
+    machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
+    page[second](machine);
+}
+
+template <int C, bool AllRam> struct Page1 {
+    [[gnu::flatten]] static void run(mc6809& machine) {
+        if constexpr (C == 0x10)
+            prefixed<page2_handlers<AllRam>, AllRam>(machine);
+        else if constexpr (C == 0x11)
+            prefixed<page3_handlers<AllRam>, AllRam>(machine);
+        else
+            run_operation<page1_modes[C], page1_operation(C), AllRam>(machine);
+    }
+};
+
+// For a machine without device pages, and for one with.
+constexpr HandlerTable plain_handlers = handlers<Page1, true>();
+constexpr HandlerTable mapped_handlers = handlers<Page1, false>();
+
+// The run loop of one table; the opcode fetch, like the handlers, folds to
+// the image or to the page check.
+template <const HandlerTable& table, bool AllRam> void run_table(mc6809& machine) {
+    do {
+        machine.all_ram = AllRam;
+        uint8_t code = machine.fetch();
+        machine.ir = code;
+        table[code](machine);
+    } while (!machine.boundary_pending());
+}
+
+} // namespace
+
+void mc6809::nop() {}
+
+void mc6809::execute() {
+    bool plain = all_ram;
+    uint8_t code = fetch();
+    ir = code;
+    (plain ? plain_handlers : mapped_handlers)[code](*this);
+}
+
+void mc6809::run() {
+    halted = 0;
+    do {
+        if (trace_stream)
+            run_traced();
+        else if (boundary_pending())
+            continue;
+        else if (all_ram)
+            run_table<plain_handlers, true>(*this);
+        else
+            run_table<mapped_handlers, false>(*this);
+    } while (serve_boundary());
+    status();
 }

@@ -16,7 +16,7 @@ void mc6809::load_word(uint16_t& r) {
 // incremented X.
 void mc6809::store(const uint8_t& r) {
     uint16_t address = effective_address();
-    write(address, r);
+    write_byte(address, r);
     cc = alu::logic8(cc, r);
 }
 

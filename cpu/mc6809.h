@@ -1,6 +1,7 @@
 // The Motorola 6809 processor core. Every memory access goes through the
-// frame's virtual read/write, so boards and the OS-9 runner can map devices
-// and take the software interrupts through the three hooks.
+// frame's read_byte/write_byte: straight to the image on pages the machine
+// mapped as RAM, through the virtual read/write on every other page, so
+// boards can map devices; the software interrupts go through three hooks.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ enum AddressingMode : int {
     Indexed = 4,
 };
 
-class mc6809 : public virtual TavoMotorola {
+class mc6809 : public TavoMotorola {
 public:
     // Condition-code bits of cc, most significant first.
     enum Flag : uint8_t {
@@ -47,30 +48,22 @@ public:
     mc6809(const mc6809&) = delete;
     mc6809& operator=(const mc6809&) = delete;
 
-    // The frame's fetch and big-endian word access, restated inline so that
-    // the compiler can see through the calls the decoder makes for every byte.
-    uint8_t fetch() override {
-        Tavo& frame = *this;
-        uint8_t byte = frame.read(frame.pc);
-        frame.pc = static_cast<uint16_t>(frame.pc + 1);
+    // The frame's fetch and word access, final and inline: the core's
+    // every access goes through the frame's read_byte and write_byte, which
+    // call the virtual read and write on device pages only.
+    uint8_t fetch() final {
+        uint8_t byte = read_byte(pc);
+        pc = static_cast<uint16_t>(pc + 1);
         return byte;
     }
-    uint16_t fetch_word() override {
-        Tavo& frame = *this;
-        uint16_t word = read_word(frame.pc); // this class's own slot: no thunk
-        frame.pc = static_cast<uint16_t>(frame.pc + 2);
+    uint16_t fetch_word() final {
+        uint16_t word = read_word(pc);
+        pc = static_cast<uint16_t>(pc + 2);
         return word;
     }
-    uint16_t read_word(uint16_t address) override {
-        Tavo& frame = *this;
-        uint8_t high = frame.read(address);
-        uint8_t low = frame.read(static_cast<uint16_t>(address + 1));
-        return static_cast<uint16_t>(high << 8 | low);
-    }
-    void write_word(uint16_t address, uint16_t word) override {
-        Tavo& frame = *this;
-        frame.write(address, static_cast<uint8_t>(word >> 8));
-        frame.write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
+    uint16_t read_word(uint16_t address) final { return TavoMotorola::read_word(address); }
+    void write_word(uint16_t address, uint16_t word) final {
+        TavoMotorola::write_word(address, word);
     }
 
     // The run loop calls this execute directly, so it cannot be replaced.
@@ -102,8 +95,18 @@ public:
     uint16_t effective_address();
     uint16_t indexed_address(uint8_t postbyte);
     void pre_decrement(uint8_t postbyte);
-    void post_increment(uint8_t postbyte);
+    [[gnu::noinline]] void post_increment(uint8_t postbyte);
     uint16_t& index_register(uint8_t postbyte);
+    // The indexed steps at speed: the address with any pre-decrement done,
+    // and the post-increment (1 or 2) still to do after the access.
+    struct IndexedOperand {
+        static constexpr uint8_t by_post_increment = 0xFF; // a form post_increment reports
+        uint16_t address;
+        uint8_t increment;
+    };
+    IndexedOperand indexed_operand(uint8_t postbyte);
+    [[gnu::noinline, gnu::cold]] IndexedOperand reserved_indexed(uint8_t postbyte);
+    void finish_indexed(uint8_t postbyte, IndexedOperand operand);
 
     // decoder.cpp: execute (above) and the empty operation of undefined codes
     void nop();
@@ -286,8 +289,8 @@ private:
     // the memory forms of the one-operand operations.
     template <void (mc6809::*operation)(uint8_t&)> void modify_memory() {
         uint16_t address = effective_address();
-        uint8_t value = read(address);
+        uint8_t value = read_byte(address);
         (this->*operation)(value);
-        write(address, value);
+        write_byte(address, value);
     }
 };

@@ -1,8 +1,21 @@
 // Fetch, run loop and the invalid-instruction report of the machine frame.
 #include "frame/tavo.h"
 
+void Tavo::map_ram(unsigned first_page, unsigned last_page) {
+    for (unsigned page = first_page; page <= last_page && page < 256; page++)
+        ram_pages[page] = 1;
+    all_ram = true;
+    for (uint8_t page : ram_pages)
+        all_ram = all_ram && page;
+}
+
+void Tavo::map_device(unsigned page) {
+    ram_pages[page & 0xFF] = 0;
+    all_ram = false;
+}
+
 uint8_t Tavo::fetch() {
-    uint8_t byte = read(pc);
+    uint8_t byte = read_byte(pc);
     pc = static_cast<uint16_t>(pc + 1);
     return byte;
 }
@@ -42,24 +55,13 @@ void Tavo::invalid(const char* text) {
     halt();
 }
 
-uint16_t TavoMotorola::read_word(uint16_t address) {
-    uint8_t high = read(address);
-    uint8_t low = read(static_cast<uint16_t>(address + 1));
-    return static_cast<uint16_t>(high << 8 | low);
-}
-
-void TavoMotorola::write_word(uint16_t address, uint16_t word) {
-    write(address, static_cast<uint8_t>(word >> 8));
-    write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
-}
-
 uint16_t TavoIntel::read_word(uint16_t address) {
-    uint8_t low = read(address);
-    uint8_t high = read(static_cast<uint16_t>(address + 1));
+    uint8_t low = read_byte(address);
+    uint8_t high = read_byte(static_cast<uint16_t>(address + 1));
     return static_cast<uint16_t>(high << 8 | low);
 }
 
 void TavoIntel::write_word(uint16_t address, uint16_t word) {
-    write(address, static_cast<uint8_t>(word));
-    write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word >> 8));
+    write_byte(address, static_cast<uint8_t>(word));
+    write_byte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word >> 8));
 }

@@ -2,6 +2,10 @@
 // one 64 KiB memory image, a program counter, an instruction register and
 // the run loop. Boards map devices by overriding read and write; the byte
 // order of 16-bit words is chosen once by TavoMotorola or TavoIntel.
+//
+// The bases are plain (not virtual) public bases: every machine is one
+// chain Tavo <- TavoMotorola <- mc6809 <- ..., so it holds one Tavo part
+// anyway, and the processor reaches pc and memory at a fixed offset.
 #pragma once
 
 #include <csignal>
@@ -36,6 +40,37 @@ public:
     // (signal delivery, flushing output); nothing by default.
     virtual void attend() {}
 
+    // The processor's byte access. A RAM page is reached straight in the
+    // image; any other page through the virtual read and write. Every page
+    // counts as a device until the machine maps it as RAM, so a machine
+    // that overrides read and write sees every access without doing more.
+    uint8_t read_byte(uint16_t address) {
+        return (all_ram || ram_pages[address >> 8]) ? memory[address] : read(address);
+    }
+    void write_byte(uint16_t address, uint8_t byte) {
+        if (all_ram || ram_pages[address >> 8])
+            memory[address] = byte;
+        else
+            write(address, byte);
+    }
+    // Pages first to last (page = address >> 8) become plain RAM; a device
+    // page goes back to read and write. Only for machines whose read and
+    // write are plain memory on those pages.
+    void map_ram(unsigned first_page, unsigned last_page);
+    void map_device(unsigned page);
+    // True while every page is RAM. The processor's run loop restates it as
+    // a constant in each instruction, so that its accesses go straight to
+    // the image with no check at all; only the page map changes its value.
+    bool all_ram = false;
+
+    // The one check per instruction of a run loop: halted or attention is
+    // set. halted is read afresh each time, so a signal handler's store counts.
+    bool boundary_pending() const {
+        return (static_cast<const volatile int&>(halted) | attention) != 0;
+    }
+    // Serves attention at a boundary; true when the run goes on.
+    bool serve_boundary();
+
     // loaders.cpp
     void load_srec(const char* file_name);
     void load_intelhex(const char* file_name);
@@ -46,27 +81,29 @@ protected:
     // Machines are destroyed as their most-derived type only.
     ~Tavo() = default;
 
-    // The one check per instruction of a run loop: halted or attention is
-    // set. halted is read afresh each time, so a signal handler's store counts.
-    bool boundary_pending() const {
-        return (static_cast<const volatile int&>(halted) | attention) != 0;
-    }
-    // Serves attention at a boundary; true when the run goes on.
-    bool serve_boundary();
+private:
+    uint8_t ram_pages[256] = {}; // nonzero: the page is plain RAM
 };
 
 // Big-endian words: the high byte lies at the lower address and is accessed first.
-class TavoMotorola : public virtual Tavo {
+class TavoMotorola : public Tavo {
 public:
-    uint16_t read_word(uint16_t address) override;
-    void write_word(uint16_t address, uint16_t word) override;
+    uint16_t read_word(uint16_t address) override {
+        uint8_t high = read_byte(address);
+        uint8_t low = read_byte(static_cast<uint16_t>(address + 1));
+        return static_cast<uint16_t>(high << 8 | low);
+    }
+    void write_word(uint16_t address, uint16_t word) override {
+        write_byte(address, static_cast<uint8_t>(word >> 8));
+        write_byte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
+    }
 
 protected:
     ~TavoMotorola() = default;
 };
 
 // Little-endian words: the low byte lies at the lower address and is accessed first.
-class TavoIntel : public virtual Tavo {
+class TavoIntel : public Tavo {
 public:
     uint16_t read_word(uint16_t address) override;
     void write_word(uint16_t address, uint16_t word) override;

@@ -18,10 +18,11 @@ inline void load_bytes(Tavo& machine, uint16_t address, const std::vector<uint8_
         machine.memory[address++] = byte;
 }
 
-// Flat RAM: the plain processor with nothing overridden. Registers start
-// at zero; the constructor's reset has made CC $50.
+// Flat RAM: the plain processor with nothing overridden, every page mapped
+// as RAM. Registers start at zero; the constructor's reset has made CC $50.
 class Machine final : public mc6809 {
 public:
+    Machine() { map_ram(0x00, 0xFF); }
     void load(uint16_t address, const std::vector<uint8_t>& bytes) {
         load_bytes(*this, address, bytes);
     }

@@ -1,0 +1,103 @@
+// The page map: a machine that maps nothing sees every access through read
+// and write; one that maps RAM with a device page sees exactly the accesses
+// to that page, in order, fetches included; and the plain (all-RAM) and the
+// mapped paths give the same results.
+#include "tests/cpu/test_machine.h"
+
+namespace {
+
+// RAM everywhere but page $C0, whose accesses are logged.
+class WindowMachine final : public mc6809 {
+public:
+    std::vector<Access> log;
+    WindowMachine() {
+        map_ram(0x00, 0xFF);
+        map_device(0xC0);
+    }
+    uint8_t read(uint16_t address) override {
+        log.push_back({'r', address, memory[address], x, y, u, s});
+        return memory[address];
+    }
+    void write(uint16_t address, uint8_t byte) override {
+        log.push_back({'w', address, byte, x, y, u, s});
+        memory[address] = byte;
+    }
+};
+
+TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
+    WindowMachine m;
+    EXPECT_FALSE(m.all_ram);
+    load_bytes(m, 0x1000,
+               {
+                   0x86, 0x41,       // LDA #$41
+                   0xB7, 0xC0, 0x01, // STA $C001
+                   0xCC, 0x12, 0x34, // LDD #$1234
+                   0xFD, 0xBF, 0xFF, // STD $BFFF: high byte RAM, low byte the device
+                   0x7F, 0xC0, 0x10, // CLR $C010: read, then write
+                   0x7E, 0xC0, 0x20, // JMP $C020: the fetch comes from the device page
+               });
+    load_bytes(m, 0xC020, {0x1F, 0x81}); // TFR A,X stops the run
+    m.pc = 0x1000;
+    testing::internal::CaptureStderr();
+    m.run();
+    testing::internal::GetCapturedStderr();
+    std::vector<std::pair<char, uint16_t>> seen;
+    for (const Access& access : m.log)
+        seen.push_back({access.kind, access.address});
+    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{
+                        {'w', 0xC001}, {'w', 0xC000}, {'r', 0xC010}, {'w', 0xC010},
+                        {'r', 0xC020}, {'r', 0xC021}}));
+    EXPECT_EQ(m.memory[0xBFFF], 0x12);
+    EXPECT_EQ(m.memory[0xC000], 0x34);
+}
+
+TEST(PageMap, MappingEveryPageMakesTheMachineAllRam) {
+    Machine m; // maps 0-255 itself
+    EXPECT_TRUE(m.all_ram);
+    m.map_device(0x12);
+    EXPECT_FALSE(m.all_ram);
+    m.map_ram(0x12, 0x12);
+    EXPECT_TRUE(m.all_ram);
+    RecordingMachine unmapped;
+    EXPECT_FALSE(unmapped.all_ram);
+}
+
+// A loop of stack, indexed and arithmetic work, run on the plain path and
+// on the mapped path (a device page nothing touches), ends in one state.
+TEST(PageMap, PlainAndMappedPathsAgree) {
+    const std::vector<uint8_t> program = {
+        0x10, 0xCE, 0x02, 0x00, // LDS  #$0200
+        0x8E, 0x30, 0x00,       // LDX  #$3000
+        0x86, 0x28, 0x97, 0x10, // LDA  #40; STA <$10
+        0xCC, 0x01, 0x07,       // LDD  #$0107
+        0x3D,                   // loop MUL
+        0xED, 0x81,             // STD  ,X++
+        0x34, 0x06,             // PSHS A,B
+        0xE3, 0x1E,             // ADDD -2,X
+        0xA3, 0xE1,             // SUBD ,S++
+        0x4C,                   // INCA
+        0xCB, 0x03,             // ADDB #3
+        0x0A, 0x10,             // DEC  <$10
+        0x26, 0xF0,             // BNE  loop
+        0x1F, 0x81,             // TFR  A,X stops the run
+    };
+    Machine plain;
+    WindowMachine mapped;
+    for (mc6809* m : {static_cast<mc6809*>(&plain), static_cast<mc6809*>(&mapped)}) {
+        load_bytes(*m, 0x1000, program);
+        m->pc = 0x1000;
+        testing::internal::CaptureStderr();
+        m->run();
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(mapped.log.empty());
+    EXPECT_EQ(plain.pc, mapped.pc);
+    EXPECT_EQ(plain.d, mapped.d);
+    EXPECT_EQ(plain.x, mapped.x);
+    EXPECT_EQ(plain.s, mapped.s);
+    EXPECT_EQ(plain.cc, mapped.cc);
+    for (int address = 0x3000; address < 0x3100; address++)
+        EXPECT_EQ(plain.memory[address], mapped.memory[address]) << address;
+}
+
+} // namespace
