@@ -76,9 +76,10 @@ private:
     friend void settle_host_terminal();
 };
 
-// Gives every host terminal back the attributes this process found it with
-// (a forked child: those at the fork). Async-signal-safe, for the signal code
-// to call before a signal ends the process.
+// Gives every host terminal back the attributes this process found it with;
+// a forked child gives back those of the fork, and only while the terminal
+// is as the child left it. Async-signal-safe, for the signal code to call
+// before a signal ends the process.
 void restore_host_terminal();
 // After a child process ended: the host terminal as this process left it.
 void settle_host_terminal();
@@ -96,8 +97,6 @@ public:
     void setstt(os9& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
-
-    kind what() const { return stream_kind; }
 
 private:
     kind stream_kind;
