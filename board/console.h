@@ -52,7 +52,7 @@ public:
     static constexpr long host_check_interval_ns = 100'000;
     static constexpr unsigned spin_reads = 256;         // empty reads judged together
     static constexpr unsigned still_waiting_reads = 16; // after a wait that brought nothing
-    static constexpr long spin_read_ns = 250;           // at most this apart: only waiting
+    static constexpr long spin_read_ns = 150;           // at most this apart: only waiting
     static constexpr int wait_timeout_ms = 2;
     unsigned long waits = 0; // how often the console slept waiting for input
 
