@@ -15,23 +15,29 @@ bool is_name_character(char c) {
            c == '.';
 }
 
-// The host names an OS-9 name can hold, sorted so that the order is the
-// same in every listing whatever order the host keeps.
-std::vector<std::string> host_names(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(path.empty() ? "/" : path.c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir))
-        if (holds_os9_name(entry->d_name)) names.emplace_back(entry->d_name);
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool sector_of(const std::string& path, uint32_t& sector) {
     struct stat info;
     if (stat(path.empty() ? "/" : path.c_str(), &info) != 0) return false;
     sector = sector_number(info);
+    return true;
+}
+
+// The host entries an OS-9 name can hold, sorted so that the order is the
+// same in every listing whatever order the host keeps. An entry that
+// cannot be examined (a dangling link) is left out. False when the host
+// cannot read the directory.
+bool host_entries(const std::string& path, std::vector<dir_entry>& entries) {
+    DIR* dir = opendir(path.empty() ? "/" : path.c_str());
+    if (!dir) return false;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (holds_os9_name(entry->d_name)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        dir_entry entry{name, 0};
+        if (sector_of(path + "/" + name, entry.sector)) entries.push_back(entry);
+    }
     return true;
 }
 
@@ -48,24 +54,15 @@ bool list_directory(const host_node& node, std::vector<dir_entry>& entries) {
     dir_entry up{"..", 0}, here{".", 0};
     if (!sector_of(node.path, here.sector) || !sector_of(node.parent().path, up.sector))
         return false;
-    DIR* check = opendir(node.path.empty() ? "/" : node.path.c_str());
-    if (!check) return false;
-    closedir(check);
     entries.push_back(up);
     entries.push_back(here);
-    // An entry that cannot be examined (a dangling link) is left out.
-    for (const std::string& name : host_names(node.path)) {
-        dir_entry entry{name, 0};
-        if (sector_of(node.path + "/" + name, entry.sector)) entries.push_back(entry);
-    }
-    return true;
+    return host_entries(node.path, entries);
 }
 
 uint32_t count_entries(const std::string& path) {
-    DIR* check = opendir(path.empty() ? "/" : path.c_str());
-    if (!check) return 0;
-    closedir(check);
-    return static_cast<uint32_t>(2 + host_names(path).size());
+    std::vector<dir_entry> entries;
+    if (!host_entries(path, entries)) return 0;
+    return static_cast<uint32_t>(2 + entries.size());
 }
 
 std::vector<uint8_t> directory_bytes(const std::vector<dir_entry>& entries) {

@@ -26,7 +26,8 @@ bool holds_os9_name(std::string_view name);
 
 // The entries of the directory at node; false when the host cannot read it.
 bool list_directory(const host_node& node, std::vector<dir_entry>& entries);
-// The number of entries without listing their sectors; 0 when unreadable.
+// The number of entries list_directory gives for the directory at path;
+// 0 when the host cannot read it.
 uint32_t count_entries(const std::string& path);
 
 std::vector<uint8_t> directory_bytes(const std::vector<dir_entry>& entries);

@@ -337,6 +337,7 @@ TEST_F(IoDirectory, FileDescriptorShowsAttributesOwnerDatesLinksAndSize) {
     EXPECT_EQ(fd_of(fresh, 13).substr(9, 4), std::string("\0\0\0\x03", 4))
         << "the bytes written so far, buffered or not";
 
+    symlink("nowhere", (work + "/broken").c_str()); // no entry, so not counted
     int dir = open_ok(".", dir_read);
     std::string own = fd_of(dir);
     EXPECT_EQ(own[0] & 0x80, 0x80);
