@@ -1,79 +1,188 @@
-// Speed of the 6809 core: the byte sieve, hundreds of millions of
-// instructions, on the plain processor and on a machine that maps a 2-byte
-// device window at $C000 the way the board does. Prints millions of
-// instructions per second for each.
+// Speed of the 6809 core in millions of instructions per second (MIPS):
+// the byte sieve built in here, and the programs given as Intel HEX files
+// (bench/*.asm built for the board), each on the plain processor and on a
+// machine with a device page at $C000 as the board has, through the
+// frame's run loop, median of several runs. A counting pass (one execute
+// at a time) gives each program's instruction count; its speed is shown
+// too, so the run loop with tracing off can be compared with a bare loop.
+// Each line ends with the program's result (the sieve: 076b, 1899 primes).
+//
+//   cpu_bench [--runs N] [--reps R] [program.hex ...]
+//   cpu_bench --count program.hex     prints the program's instruction count
+//
+// The same source also builds against the tree before the page map (the
+// comparison script does that), so the mapping calls are made only where
+// the machine has them.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "bench/sieve_program.h"
 #include "cpu/mc6809.h"
 
 namespace {
 
+constexpr uint16_t window = 0xC000;
+constexpr uint8_t transmitter_empty = 0x02;
+
+template <class Machine> void map_plain_ram(Machine& machine) {
+    if constexpr (requires { machine.map_ram(0u, 255u); }) machine.map_ram(0, 255);
+}
+template <class Machine> void map_window(Machine& machine) {
+    if constexpr (requires { machine.map_device(0u); }) machine.map_device(window >> 8);
+}
+
+// Plain RAM everywhere; the port's status byte reads "transmitter empty",
+// so a program that prints runs as it does on the board.
 class PlainMachine final : public mc6809 {
 public:
-    PlainMachine() { map_ram(0x00, 0xFF); }
+    PlainMachine() { map_plain_ram(*this); }
+    void invalid(const char*) override { halt(); } // the programs stop on one
 };
 
 // Every byte access checks the window first, as the stand-alone board does.
 class WindowMachine final : public mc6809 {
 public:
     WindowMachine() {
-        map_ram(0x00, 0xFF);
-        map_device(0xC0);
+        map_plain_ram(*this);
+        map_window(*this);
     }
     uint8_t read(uint16_t address) override {
-        if ((address & 0xFFFE) == 0xC000) return (address & 1) ? data : status_register;
+        if ((address & 0xFFFE) == window) return (address & 1) ? data : transmitter_empty;
         return memory[address];
     }
     void write(uint16_t address, uint8_t byte) override {
-        if ((address & 0xFFFE) == 0xC000) {
+        if ((address & 0xFFFE) == window) {
             if (address & 1) data = byte;
             return;
         }
         memory[address] = byte;
     }
+    void invalid(const char*) override { halt(); }
 
 private:
-    uint8_t status_register = 0x02;
     uint8_t data = 0;
 };
 
-// Runs the program like the frame's run loop, counting instructions.
-void measure(const char* name, mc6809& machine, uint16_t repetitions) {
-    sieve::load(machine.memory, repetitions);
-    machine.pc = sieve::origin;
+// The bench/*.asm programs leave their result word at $2006 on the board.
+constexpr uint16_t result_address = 0x2006;
+
+struct Program {
+    std::string name;
+    std::vector<uint8_t> image; // 64 KiB
+    uint16_t start;
+    bool built_in;
+};
+
+// The sieve leaves its count in U; the other programs their result in memory.
+uint16_t result_of(const mc6809& machine, const Program& program) {
+    if (program.built_in) return machine.u;
+    return static_cast<uint16_t>(machine.memory[result_address] << 8 |
+                                 machine.memory[result_address + 1]);
+}
+
+Program sieve_program(uint16_t repetitions) {
+    Program program{"sieve (built in)", std::vector<uint8_t>(0x10000, 0), sieve::origin, true};
+    sieve::load(program.image.data(), repetitions);
+    return program;
+}
+
+// Loads an Intel HEX file with the frame's own loader.
+Program hex_program(const char* file_name) {
+    static PlainMachine loader;
+    std::memset(loader.memory, 0, 0x10000);
+    loader.load_intelhex(file_name);
+    const char* base = std::strrchr(file_name, '/');
+    return {base ? base + 1 : file_name,
+            std::vector<uint8_t>(loader.memory, loader.memory + 0x10000), loader.pc, false};
+}
+
+void prepare(mc6809& machine, const Program& program) {
+    std::copy(program.image.begin(), program.image.end(), machine.memory);
+    machine.memory[window] = transmitter_empty; // read as RAM on the plain machine
+    machine.pc = program.start;
+    machine.halted = 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+struct Counted {
+    uint64_t instructions;
+    double seconds;
+};
+
+Counted count_instructions(mc6809& machine, const Program& program) {
+    prepare(machine, program);
     Tavo& frame = machine;
     uint64_t instructions = 0;
-    // The stopping instruction's report goes to stderr; silence it here.
-    FILE* saved = stderr;
-    stderr = fopen("/dev/null", "w");
     auto begin = std::chrono::steady_clock::now();
-    frame.halted = 0;
     while (!frame.halted) {
         frame.execute();
         instructions++;
     }
-    auto end = std::chrono::steady_clock::now();
-    fclose(stderr);
-    stderr = saved;
+    return {instructions, seconds_since(begin)};
+}
 
-    double seconds = std::chrono::duration<double>(end - begin).count();
-    printf("%-28s %6.1f million instructions in %6.3f s: %7.1f MIPS%s\n", name,
-           static_cast<double>(instructions) / 1e6, seconds,
-           static_cast<double>(instructions) / seconds / 1e6,
-           machine.u == sieve::primes ? "" : "  (wrong prime count!)");
+double median_run_seconds(mc6809& machine, const Program& program, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) {
+        prepare(machine, program);
+        auto begin = std::chrono::steady_clock::now();
+        machine.run();
+        times.push_back(seconds_since(begin));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void measure(const char* machine_name, mc6809& machine, const Program& program, int runs) {
+    Counted counted = count_instructions(machine, program);
+    double seconds = median_run_seconds(machine, program, runs);
+    double mips = static_cast<double>(counted.instructions) / seconds / 1e6;
+    double loop_mips = static_cast<double>(counted.instructions) / counted.seconds / 1e6;
+    printf("%-16s %-18s %8.1f MIPS  (run loop, median of %d: %.3f s for %llu instructions;"
+           " execute loop %.1f MIPS; result %04x)\n",
+           machine_name, program.name.c_str(), mips, runs, seconds,
+           static_cast<unsigned long long>(counted.instructions), loop_mips,
+           result_of(machine, program));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    uint16_t repetitions = argc > 1 ? static_cast<uint16_t>(atoi(argv[1])) : 3000;
+    int runs = 5;
+    uint16_t repetitions = 1000;
+    bool count_only = false;
+    std::vector<Program> programs;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
+            repetitions = static_cast<uint16_t>(atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--count"))
+            count_only = true;
+        else
+            programs.push_back(hex_program(argv[i]));
+    }
     static PlainMachine plain;
-    static WindowMachine window;
-    measure("plain mc6809", plain, repetitions);
-    measure("I/O window at $C000", window, repetitions);
+    if (count_only) {
+        for (const Program& program : programs)
+            printf("%llu\n",
+                   static_cast<unsigned long long>(count_instructions(plain, program).instructions));
+        return 0;
+    }
+    programs.insert(programs.begin(), sieve_program(repetitions));
+    static WindowMachine windowed;
+    for (const Program& program : programs) {
+        measure("plain mc6809", plain, program, runs);
+        measure("window at $C000", windowed, program, runs);
+    }
     return 0;
 }

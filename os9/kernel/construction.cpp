@@ -31,6 +31,9 @@ int parameter_length(const uint8_t* parameters, int32_t room) {
 } // namespace
 
 os9::os9() {
+    // No device lies in the address space: the processor reaches it all
+    // straight in the image.
+    map_ram(0x00, 0xFF);
     // Serves only the standard paths; the device table has its own "/term".
     auto* terminal = new devterm("/term", "/dev/tty");
     trace_level = 0;

@@ -1,0 +1,95 @@
+#!/bin/sh
+# Speed of this tree against an earlier commit, side by side: builds both
+# (Release, no tests; the earlier one in a git worktree of its own), builds
+# bench/cpu_bench.cpp of this tree against each tree's core, assembles
+# bench/sieve.asm and bench/crc.asm with this tree's tavo-asm (for the
+# board and as OS-9 modules), and prints the median of RUNS runs of every
+# case in millions of 6809 instructions per second.
+#
+#   bench/compare.sh [commit]        default commit: e37726b
+#   RUNS=5 REPS=1000 WORK=/tmp/tavo-compare bench/compare.sh
+#
+# Instruction counts: cpu_bench counts its own runs; tavo runs the board
+# programs, whose counts cpu_bench --count gives; os9run runs the same
+# programs as OS-9 modules, counted as the board programs (they differ only
+# in the set-up and the printing of the result, under 100 instructions).
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+base_commit=${1:-e37726b}
+runs=${RUNS:-5}
+reps=${REPS:-1000}
+work=${WORK:-/tmp/tavo-compare}
+mkdir -p "$work"
+base="$work/base-$base_commit"
+
+build_tree() { # source build-dir
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$2" -j8 --target tavo os9run tavo-asm tavo_cpu tavo_frame >/dev/null
+}
+
+[ -d "$base" ] || git -C "$here" worktree add --detach "$base" "$base_commit" >/dev/null 2>&1
+build_tree "$here" "$work/after"
+build_tree "$base" "$work/before"
+for tree in after before; do
+    source_dir=$here
+    [ $tree = before ] && source_dir=$base
+    g++ -std=c++20 -O2 -DNDEBUG -I"$source_dir" -o "$work/cpu_bench-$tree" "$here/bench/cpu_bench.cpp" \
+        "$work/$tree/cpu/libtavo_cpu.a" "$work/$tree/frame/libtavo_frame.a"
+done
+
+asm="$work/after/asm/tavo-asm"
+mkdir -p "$work/root/CMDS"
+for program in sieve crc; do
+    "$asm" -D OS9=0 -D 'ACIA=$C000' -D REPS="$reps" -o "$work/$program.hex" "$here/bench/$program.asm"
+    "$asm" -f os9 -D OS9=1 -D REPS="$reps" -o "$work/root/CMDS/$program" "$here/bench/$program.asm"
+done
+
+# Median wall-clock seconds of RUNS runs of a command (its output discarded).
+median_seconds() {
+    for i in $(seq "$runs"); do
+        start=$(date +%s.%N)
+        "$@" >/dev/null 2>&1 </dev/null || true
+        end=$(date +%s.%N)
+        echo "$end - $start" | bc -l
+    done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+
+mips() { # instructions seconds
+    echo "$1 / $2 / 1000000" | bc -l | xargs printf '%.1f'
+}
+
+table="$work/table.txt"
+: >"$table"
+row() { # case before after
+    printf '%-34s %9s %9s %7sx\n' "$1" "$2" "$3" "$(echo "$3 / $2" | bc -l | xargs printf '%.1f')" >>"$table"
+}
+
+# The core in-process: cpu_bench's own median per machine and program.
+for tree in after before; do
+    "$work/cpu_bench-$tree" --runs "$runs" --reps "$reps" "$work/sieve.hex" "$work/crc.hex" \
+        >"$work/cpu_bench-$tree.txt"
+done
+while IFS= read -r line; do
+    key=$(echo "$line" | cut -c1-35 | sed 's/ *$//')
+    after=$(echo "$line" | awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
+    before=$(grep -F "$key" "$work/cpu_bench-before.txt" | head -1 |
+        awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
+    row "$key" "$before" "$after"
+done <"$work/cpu_bench-after.txt"
+
+# The programs as a user runs them.
+for program in sieve crc; do
+    count=$("$work/cpu_bench-after" --count "$work/$program.hex")
+    for tree in before after; do
+        eval "board_$tree=\$(mips $count \$(median_seconds $work/$tree/board/tavo $work/$program.hex))"
+        eval "os9_$tree=\$(OSNINEDIR=$work/root mips $count \$(OSNINEDIR=$work/root median_seconds $work/$tree/os9/kernel/os9run $program))"
+    done
+    row "tavo $program.hex" "$board_before" "$board_after"
+    row "os9run $program" "$os9_before" "$os9_after"
+done
+
+echo "before: $base_commit   after: $(git -C "$here" rev-parse --short HEAD)$(git -C "$here" diff --quiet HEAD || echo ' (with changes)')"
+echo "CPU: $(lscpu | sed -n 's/^Model name: *//p')   median of $runs runs, $reps passes of each program"
+printf '%-34s %9s %9s %8s\n' "case (MIPS)" before after speed-up
+cat "$table"
+echo "results: sieve $(OSNINEDIR=$work/root $work/after/os9/kernel/os9run sieve), crc $(OSNINEDIR=$work/root $work/after/os9/kernel/os9run crc) (os9run); board: $($work/after/board/tavo $work/sieve.hex 2>/dev/null | tr -d '\r\n') $($work/after/board/tavo $work/crc.hex 2>/dev/null | tr -d '\r\n')"
