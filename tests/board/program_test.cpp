@@ -248,6 +248,17 @@ TEST_P(BoardFiles, TraceFileThatCannotBeWritten) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
+// Output is buffered, yet on one terminal or pipe for both streams the
+// program's output still comes before the halt report.
+TEST_P(BoardProgram, OutputComesBeforeTheHaltReport) {
+    const Board& board = GetParam();
+    ProcessRun run = run_process(
+        "/bin/sh", {"sh", "-c", "exec \"$0\" \"$1\" 2>&1", *board.binary, board.image("hello")},
+        "");
+    EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n") + halt_report);
+    EXPECT_EQ(run.exit_status, 0);
+}
+
 // Output is buffered, but reaches standard output while the program runs
 // on without touching the port again (the board's timer flushes it).
 TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
