@@ -35,9 +35,9 @@ void on_timer(int) {
 }
 
 // The ways out from outside the program: the escape key (the terminal's
-// quit key), SIGTERM, SIGHUP, SIGPIPE, and Ctrl-C in tavo-srec. The run stops at the
-// next instruction boundary; main then flushes, restores the terminal and
-// ends as the signal asks.
+// quit key), SIGTERM, SIGHUP, SIGPIPE, and Ctrl-C in tavo-srec. The run
+// stops at the next instruction boundary; main then flushes, restores the
+// terminal and ends as the signal asks.
 volatile sig_atomic_t stop_signal = 0;
 
 void on_stop(int signal_number) {
