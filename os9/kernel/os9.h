@@ -42,7 +42,7 @@ public:
     // A signal recorded by the host handler or by F$Send, waiting for the
     // next instruction boundary; -1 when there is none.
     volatile sig_atomic_t pending_signal = -1;
-    volatile sig_atomic_t woken = 0;
+    volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
     // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
     uint16_t swi_routines[4] = {};
 
