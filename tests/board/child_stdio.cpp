@@ -34,6 +34,12 @@ ChildRun run_with_stdio(const std::string& input, InputEnd end,
     if (pipe(input_pipe) != 0 || pipe(output_pipe) != 0 || pipe(report_pipe) != 0) return {};
     // The input is small: it fits in the pipe before anyone reads it.
     write_all(input_pipe[1], input.data(), input.size());
+    // A closed input ends before the child starts, not whenever the parent
+    // gets round to closing its end: the child's first look sees the end.
+    if (end == InputEnd::Closed) {
+        close(input_pipe[1]);
+        input_pipe[1] = -1;
+    }
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
@@ -43,7 +49,6 @@ ChildRun run_with_stdio(const std::string& input, InputEnd end,
         close(output_pipe[0]);
         close(output_pipe[1]);
         close(report_pipe[0]);
-        if (end == InputEnd::Closed) close(input_pipe[1]);
         clearerr(stdin);
         std::vector<int> observations;
         body(observations);
@@ -53,7 +58,7 @@ ChildRun run_with_stdio(const std::string& input, InputEnd end,
         _exit(0);
     }
     close(input_pipe[0]);
-    close(input_pipe[1]);
+    if (input_pipe[1] >= 0) close(input_pipe[1]);
     close(output_pipe[1]);
     close(report_pipe[1]);
     ChildRun run;
