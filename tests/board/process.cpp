@@ -23,13 +23,19 @@ ProcessRun run_process(const std::string& path, const std::vector<std::string>& 
                        const std::string& input) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    // No input: the end is there before the program starts, so what it
+    // sees does not depend on when this process gets round to closing.
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
     pid_t child = fork();
     if (child == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
+            if (fd >= 0) close(fd);
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -44,10 +50,6 @@ ProcessRun run_process(const std::string& path, const std::vector<std::string>& 
     ProcessRun run;
     size_t written = 0;
     int to_child = in[1];
-    if (input.empty()) {
-        close(to_child);
-        to_child = -1;
-    }
     signal(SIGPIPE, SIG_IGN); // a program that halts before reading all its input
     long deadline = now_ms() + hang_guard_ms;
     int open_outputs = 2;
