@@ -20,6 +20,14 @@ void on_alarm(int) {
     machine.status();
 }
 
+// Registered after the machine is built, so it runs before the machine is
+// destroyed at exit: no alarm may reach a machine that is gone.
+void stop_status_timer() {
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    signal(SIGALRM, SIG_IGN);
+}
+
 void print_usage() {
     printf("usage: os9run [command [argument ...]]\n"
            "       os9run --help | --version\n"
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     timer.it_value.tv_usec = 100000;
     timer.it_interval.tv_usec = 100000;
     setitimer(ITIMER_REAL, &timer, nullptr);
+    atexit(stop_status_timer);
 
     uint8_t parameters[os9::parameter_area_size];
     if (!build_parameters(argc > 2 ? argc - 2 : 0, argv + 2, parameters)) {
