@@ -148,9 +148,11 @@ uint16_t os9::make_path(const uint8_t* source, char* result, int use_exec_dir) {
             fits = false;
     };
     if (!more(at) || *at != '/') {
-        for (const char* dir = use_exec_dir ? exec_dir : data_dir; *dir; dir++)
-            store(*dir);
-        store('/');
+        const char* dir = use_exec_dir ? exec_dir : data_dir;
+        for (const char* ch = dir; *ch; ch++)
+            store(*ch);
+        // The host's "/" as the data directory already ends in the slash.
+        if (*dir == 0 || dir[strlen(dir) - 1] != '/') store('/');
     }
     std::string name;
     while (more(at) && !ends_name(*at)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdes.h"
@@ -131,6 +133,33 @@ void os9::i_mdir() {
 
 // The new directory's own device judges the change, so a directory that does
 // not exist is refused and the data directory stays as it was.
+namespace {
+// The directory a full path names, with "." and ".." worked out by name as
+// the path look-up does (".." never leaves the device's top directory), so
+// that walking up and down again does not lengthen the stored path.
+void simplify_directory(char* path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* ch = path;; ch++) {
+        if (*ch == '/' || *ch == 0) {
+            if (part == "..") {
+                if (parts.size() > 1) parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+            if (*ch == 0) break;
+        } else {
+            part += *ch;
+        }
+    }
+    std::string simple;
+    for (const std::string& p : parts)
+        simple += "/" + p;
+    strcpy(path, simple.empty() ? "/" : simple.c_str());
+}
+} // namespace
+
 void os9::i_chdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, a & 4));
@@ -138,6 +167,7 @@ void os9::i_chdir() {
     if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
+    simplify_directory(path);
     // The execute bit changes the execution directory, as on OS-9; the data
     // directory changes with the read or write bits, or without the execute bit.
     if (code == 0 && (a & 4)) strcpy(exec_dir, path);

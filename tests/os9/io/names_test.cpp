@@ -58,6 +58,12 @@ TEST_F(IoMakePath, ConvertsTheWorkedExamplesAndEndsNamesWhereTheRulesSay) {
     }
 }
 
+TEST_F(IoMakePath, TheHostRootAsDataDirectoryGetsNoSecondSlash) {
+    strcpy(m->data_dir, "/");
+    EXPECT_EQ(convert(0x1000, "etc/hostname\r", 0), 12);
+    EXPECT_STREQ(result, "/etc/hostname");
+}
+
 TEST_F(IoMakePath, TakesHostStringsUpToTheirZero) {
     EXPECT_EQ(m->make_path(reinterpret_cast<const uint8_t*>("shell"), result, 1), 5);
     EXPECT_STREQ(result, "/dd/CMDS/shell");

@@ -271,4 +271,19 @@ TEST_F(IoNames, ChangeDirTakesRelativeNamesFromTheChosenDirectory) {
     testing::internal::GetCapturedStderr();
 }
 
+TEST_F(IoNames, ChangeDirStoresTheDirectoryWithItsDotsWorkedOut) {
+    mkdir((root + "/CMDS/tools").c_str(), 0755);
+    EXPECT_EQ(change_dir("/dd/CMDS"), 0);
+    // Up and down many times: the stored path stays as short as the directory.
+    for (int round = 0; round < 300; round++) {
+        ASSERT_EQ(change_dir("tools"), 0) << round;
+        ASSERT_EQ(change_dir(".."), 0) << round;
+    }
+    EXPECT_STREQ(m->data_dir, "/dd/CMDS");
+    EXPECT_EQ(change_dir("./tools/../.."), 0);
+    EXPECT_STREQ(m->data_dir, "/dd");
+    EXPECT_EQ(change_dir(".."), 0) << "the top of a device is its own parent";
+    EXPECT_STREQ(m->data_dir, "/dd");
+}
+
 } // namespace
