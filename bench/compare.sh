@@ -1,6 +1,7 @@
 #!/bin/sh
 # Speed of this tree against an earlier commit, side by side: builds both
-# (Release, no tests; the earlier one in a git worktree of its own), builds
+# (Release, no tests: this one in build-compare/, the earlier one in a git
+# worktree of its own under WORK), builds
 # bench/cpu_bench.cpp of this tree against each tree's core, assembles
 # bench/sieve.asm and bench/crc.asm with this tree's tavo-asm (for the
 # board and as OS-9 modules), and prints the median of RUNS runs of every
@@ -28,30 +29,37 @@ build_tree() { # source build-dir
 }
 
 [ -d "$base" ] || git -C "$here" worktree add --detach "$base" "$base_commit" >/dev/null 2>&1
-build_tree "$here" "$work/after"
+after="$here/build-compare"
+build_tree "$here" "$after"
 build_tree "$base" "$work/before"
+# The trees' builds by name: after (this tree) and before.
+build_of() {
+    if [ "$1" = after ]; then echo "$after"; else echo "$work/before"; fi
+}
 for tree in after before; do
     source_dir=$here
     [ $tree = before ] && source_dir=$base
     g++ -std=c++20 -O2 -DNDEBUG -I"$source_dir" -o "$work/cpu_bench-$tree" "$here/bench/cpu_bench.cpp" \
-        "$work/$tree/cpu/libtavo_cpu.a" "$work/$tree/frame/libtavo_frame.a"
+        "$(build_of $tree)/cpu/libtavo_cpu.a" "$(build_of $tree)/frame/libtavo_frame.a"
 done
 
-asm="$work/after/asm/tavo-asm"
+asm="$after/asm/tavo-asm"
 mkdir -p "$work/root/CMDS"
 for program in sieve crc; do
     "$asm" -D OS9=0 -D 'ACIA=$C000' -D REPS="$reps" -o "$work/$program.hex" "$here/bench/$program.asm"
     "$asm" -f os9 -D OS9=1 -D REPS="$reps" -o "$work/root/CMDS/$program" "$here/bench/$program.asm"
 done
 
-# Median wall-clock seconds of RUNS runs of a command (its output discarded).
+# Median wall-clock seconds of RUNS runs of a command (its output
+# discarded); the script stops if a run fails.
 median_seconds() {
     for i in $(seq "$runs"); do
         start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 </dev/null || true
+        "$@" >/dev/null 2>&1 </dev/null || { echo "failed: $*" >&2; return 1; }
         end=$(date +%s.%N)
         echo "$end - $start" | bc -l
-    done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+    done >"$work/times"
+    sort -n "$work/times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
 mips() { # instructions seconds
@@ -71,18 +79,21 @@ for tree in after before; do
 done
 while IFS= read -r line; do
     key=$(echo "$line" | cut -c1-35 | sed 's/ *$//')
-    after=$(echo "$line" | awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
-    before=$(grep -F "$key" "$work/cpu_bench-before.txt" | head -1 |
+    mips_after=$(echo "$line" | awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
+    mips_before=$(grep -F "$key" "$work/cpu_bench-before.txt" | head -1 |
         awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
-    row "$key" "$before" "$after"
+    row "$key" "$mips_before" "$mips_after"
 done <"$work/cpu_bench-after.txt"
 
 # The programs as a user runs them.
 for program in sieve crc; do
     count=$("$work/cpu_bench-after" --count "$work/$program.hex")
     for tree in before after; do
-        eval "board_$tree=\$(mips $count \$(median_seconds $work/$tree/board/tavo $work/$program.hex))"
-        eval "os9_$tree=\$(OSNINEDIR=$work/root mips $count \$(OSNINEDIR=$work/root median_seconds $work/$tree/os9/kernel/os9run $program))"
+        build=$(build_of $tree)
+        seconds=$(median_seconds "$build/board/tavo" "$work/$program.hex")
+        eval "board_$tree=$(mips "$count" "$seconds")"
+        seconds=$(OSNINEDIR=$work/root median_seconds "$build/os9/kernel/os9run" "$program")
+        eval "os9_$tree=$(mips "$count" "$seconds")"
     done
     row "tavo $program.hex" "$board_before" "$board_after"
     row "os9run $program" "$os9_before" "$os9_after"
@@ -92,4 +103,6 @@ echo "before: $base_commit   after: $(git -C "$here" rev-parse --short HEAD)$(gi
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p')   median of $runs runs, $reps passes of each program"
 printf '%-34s %9s %9s %8s\n' "case (MIPS)" before after speed-up
 cat "$table"
-echo "results: sieve $(OSNINEDIR=$work/root $work/after/os9/kernel/os9run sieve), crc $(OSNINEDIR=$work/root $work/after/os9/kernel/os9run crc) (os9run); board: $($work/after/board/tavo $work/sieve.hex 2>/dev/null | tr -d '\r\n') $($work/after/board/tavo $work/crc.hex 2>/dev/null | tr -d '\r\n')"
+run9() { OSNINEDIR=$work/root "$after/os9/kernel/os9run" "$1"; }
+board() { "$after/board/tavo" "$work/$1.hex" 2>/dev/null | tr -d '\r\n'; }
+echo "results (sieve: 076B = 1899 primes, crc: B41E): os9run $(run9 sieve) $(run9 crc), tavo $(board sieve) $(board crc)"
