@@ -457,8 +457,10 @@ template <const HandlerTable& page, bool AllRam>
     page[second](machine);
 }
 
+// The caller has read the opcode at pc; the handler moves pc past it.
 template <int C, bool AllRam> struct Page1 {
     [[gnu::flatten]] static void run(mc6809& machine) {
+        machine.pc = static_cast<uint16_t>(machine.pc + 1);
         if constexpr (C == 0x10)
             prefixed<page2_handlers<AllRam>, AllRam>(machine);
         else if constexpr (C == 0x11)
@@ -472,12 +474,12 @@ template <int C, bool AllRam> struct Page1 {
 constexpr HandlerTable plain_handlers = handlers<Page1, true>();
 constexpr HandlerTable mapped_handlers = handlers<Page1, false>();
 
-// The run loop of one table; the opcode fetch, like the handlers, folds to
-// the image or to the page check.
+// The run loop of one table. The opcode is read here and pc moved past it
+// by the handler, so that pc goes through memory once per instruction, not
+// twice: the next instruction's reads wait on one store of pc, not on two.
 template <const HandlerTable& table, bool AllRam> void run_table(mc6809& machine) {
     do {
-        machine.all_ram = AllRam;
-        uint8_t code = machine.fetch();
+        uint8_t code = AllRam ? machine.memory[machine.pc] : machine.read_byte(machine.pc);
         machine.ir = code;
         table[code](machine);
     } while (!machine.boundary_pending());
@@ -489,7 +491,7 @@ void mc6809::nop() {}
 
 void mc6809::execute() {
     bool plain = all_ram;
-    uint8_t code = fetch();
+    uint8_t code = read_byte(pc);
     ir = code;
     (plain ? plain_handlers : mapped_handlers)[code](*this);
 }

@@ -7,11 +7,13 @@ void Tavo::map_ram(unsigned first_page, unsigned last_page) {
     all_ram = true;
     for (uint8_t page : ram_pages)
         all_ram = all_ram && page;
+    remapped = 1;
 }
 
 void Tavo::map_device(unsigned page) {
     ram_pages[page & 0xFF] = 0;
     all_ram = false;
+    remapped = 1;
 }
 
 uint8_t Tavo::fetch() {
@@ -38,6 +40,7 @@ void Tavo::run() {
 // attention is cleared before attend runs, so a request that comes in
 // while attend works is served at the next boundary, not lost.
 bool Tavo::serve_boundary() {
+    remapped = 0;
     if (attention) {
         attention = 0;
         attend();

@@ -64,9 +64,10 @@ public:
     bool all_ram = false;
 
     // The one check per instruction of a run loop: halted or attention is
-    // set. halted is read afresh each time, so a signal handler's store counts.
+    // set, or the page map changed (the loop then takes its path afresh).
+    // halted is read afresh each time, so a signal handler's store counts.
     bool boundary_pending() const {
-        return (static_cast<const volatile int&>(halted) | attention) != 0;
+        return (static_cast<const volatile int&>(halted) | attention | remapped) != 0;
     }
     // Serves attention at a boundary; true when the run goes on.
     bool serve_boundary();
@@ -83,6 +84,7 @@ protected:
 
 private:
     uint8_t ram_pages[256] = {}; // nonzero: the page is plain RAM
+    int remapped = 0;            // set by map_ram and map_device, cleared at a boundary
 };
 
 // Big-endian words: the high byte lies at the lower address and is accessed first.

@@ -62,6 +62,30 @@ TEST(PageMap, MappingEveryPageMakesTheMachineAllRam) {
     EXPECT_FALSE(unmapped.all_ram);
 }
 
+// A page mapped as a device in the middle of a run (here by the SWI hook)
+// counts from the next instruction on: the run loop leaves its all-RAM path.
+class RemappingMachine final : public mc6809 {
+public:
+    std::vector<uint16_t> device_reads;
+    RemappingMachine() { map_ram(0x00, 0xFF); }
+    void on_swi() override { map_device(0x30); }
+    uint8_t read(uint16_t address) override {
+        device_reads.push_back(address);
+        return memory[address];
+    }
+};
+
+TEST(PageMap, AChangeDuringTheRunCountsFromTheNextInstruction) {
+    RemappingMachine m;
+    load_bytes(m, 0x1000, {0xB6, 0x30, 0x00, 0x3F, 0xB6, 0x30, 0x01, 0x1F, 0x81});
+    // LDA $3000 (RAM), SWI (maps page $30), LDA $3001 (the device), TFR A,X
+    m.pc = 0x1000;
+    testing::internal::CaptureStderr();
+    m.run();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m.device_reads, (std::vector<uint16_t>{0x3001}));
+}
+
 // A loop of stack, indexed and arithmetic work, run on the plain path and
 // on the mapped path (a device page nothing touches), ends in one state.
 TEST(PageMap, PlainAndMappedPathsAgree) {
