@@ -235,6 +235,18 @@ bool pty_session::expect(const std::string& text, int timeout_ms) {
     return true;
 }
 
+// What the program wrote just before it ended may still wait on the master:
+// the slave stays open here, so there is no end to read, only a pause.
+void pty_session::drain() {
+    char buffer[4096];
+    pollfd fd{master, POLLIN, 0};
+    while (::poll(&fd, 1, 50) > 0) {
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) return;
+        screen.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 bool pty_session::finish(int timeout_ms) {
     long deadline = now_ms() + timeout_ms;
     int status = 0;
@@ -247,7 +259,10 @@ bool pty_session::finish(int timeout_ms) {
             if (n > 0) screen.append(buffer, static_cast<size_t>(n));
         }
         pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
+        if (done == child) {
+            drain();
+            break;
+        }
         if (now_ms() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);

@@ -73,6 +73,8 @@ public:
     bool expect(const std::string& text, int timeout_ms = 10000);
     // Waits for os9run to end (killed after timeout_ms); false if it was killed.
     bool finish(int timeout_ms = 10000);
+    // Reads what the terminal still holds for the screen.
+    void drain();
     // The slave's attributes now, e.g. after the run.
     termios attributes() const;
     bool attributes_restored() const;
