@@ -5,14 +5,13 @@
 // path's real host stream: a terminal, a file or a pipe.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
-#include <termios.h>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdstream.h"
+#include "os9/io/host_terminal.h"
 
 class fdterm;
 
@@ -27,62 +26,6 @@ public:
     // A path on a stream that is already open (the host's standard streams).
     fdterm* wrap_stream(FILE* stream);
 };
-
-// One host terminal that paths are on. The attributes it had when this
-// process first saw it are given back on every way out; its option section
-// is shared by all paths on it, as OS-9 paths on one terminal share it.
-class host_terminal {
-public:
-    static constexpr int option_size = 32;
-    uint8_t options[option_size];
-
-    // The entry of the terminal fd is on, made when it is first seen;
-    // nullptr when fd is not on a terminal.
-    static host_terminal* of(int fd);
-
-    // The host's line editing, with echo as PD.EKO says.
-    void line_mode();
-    // Keys as typed, one at a time, echoed as PD.EKO says; signal keys stay.
-    void key_mode();
-    // What a read on the terminal waits for, so that a process continued
-    // after a stop (Ctrl-Z) can put the terminal back into that mode.
-    enum waiting : sig_atomic_t { nothing, a_line, keys };
-    volatile sig_atomic_t read_waits;
-    // Columns and rows of the window; 80 and 24 when the host does not say.
-    void window_size(int& columns, int& rows) const;
-    // SS.Opt: the area as a program reads and sets it.
-    void get_options(uint8_t (&area)[option_size]);
-    void set_options(const uint8_t (&area)[option_size]);
-
-private:
-    // No initialisers: the table of terminals is plain static data, ready
-    // before the machine's own construction registers the standard paths.
-    int fd;           // a private copy, so that closing path 0 does not lose it
-    dev_t device;     // the terminal's device number
-    bool controlling; // the process's controlling terminal (/dev/tty)
-    termios start;    // at the first sight: the base of both modes
-    termios give_back; // restored at exit; a forked child's are those at the fork
-    bool page_set;    // the program set PD.PAG, so it no longer follows the window
-    termios last_set; // what this process last put on the terminal
-    bool has_set;     // this process has put attributes on it at all
-
-    void initial_options();
-    termios line_attributes() const;
-    termios key_attributes() const;
-    void apply(const termios& wanted);
-    static void after_fork_in_child();
-    static void on_continue(int);
-    friend void restore_host_terminal();
-    friend void settle_host_terminal();
-};
-
-// Gives every host terminal back the attributes this process found it with;
-// a forked child gives back those of the fork, and only while the terminal
-// is as the child left it. Async-signal-safe, for the signal code to call
-// before a signal ends the process.
-void restore_host_terminal();
-// After a child process ended: the host terminal as this process left it.
-void settle_host_terminal();
 
 class fdterm : public fdstream {
 public:
