@@ -5,7 +5,7 @@
 // The dispatch is a table of one handler per code, made at compile time:
 // each handler sets its code's addressing mode as a constant and runs the
 // operation inline, so the operand routines' switch on the mode folds away
-// and an instruction costs one indirect call.
+// and an instruction costs one indirect jump, made by the handler before.
 #include <array>
 #include <utility>
 
@@ -412,8 +412,21 @@ constexpr Operation page3_operation(int second) {
     }
 }
 
-using Handler = void (*)(mc6809&);
+// A handler takes pc in a register, runs its instruction and, while the
+// budget lasts and no boundary is pending, reads the next opcode and calls
+// that code's handler itself as its last step (a tail call in an optimized
+// build). Each handler so has a dispatch of its own, which the host
+// predicts far better than one shared call site; the budget bounds the
+// depth where the calls are not made tail calls. It hands back the pc
+// where it stopped. pc is still stored in the machine for every routine
+// and hook that reads it.
+using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
+
+// The handlers of one kind of machine: without device pages, or with.
+template <bool AllRam> struct Dispatch {
+    static const HandlerTable page1;
+};
 
 // One instruction of a known code, after its opcode bytes: the mode, then
 // the operation with everything it calls inline. all_ram is stored as the
@@ -426,6 +439,15 @@ template <int Mode, Operation operation, bool AllRam>
     (machine.*operation)();
 }
 
+// The next instruction, if the budget and the boundary allow it.
+template <bool AllRam> [[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
+    uint16_t pc = machine.pc;
+    if (--budget == 0 || machine.boundary_pending()) return pc;
+    uint8_t code = AllRam ? machine.memory[pc] : machine.read_byte(pc);
+    machine.ir = code;
+    return Dispatch<AllRam>::page1[code](machine, pc, budget);
+}
+
 template <template <int, bool> class Code, bool AllRam, size_t... codes>
 constexpr HandlerTable handler_table(std::index_sequence<codes...>) {
     return {&Code<codes, AllRam>::run...};
@@ -435,13 +457,17 @@ template <template <int, bool> class Code, bool AllRam> constexpr HandlerTable h
 }
 
 template <int C, bool AllRam> struct Page2 {
-    [[gnu::flatten]] static void run(mc6809& machine) {
+    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+        machine.pc = pc;
         run_operation<prefixed_modes[C], page2_operation(C), AllRam>(machine);
+        return next<AllRam>(machine, budget);
     }
 };
 template <int C, bool AllRam> struct Page3 {
-    [[gnu::flatten]] static void run(mc6809& machine) {
+    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+        machine.pc = pc;
         run_operation<prefixed_modes[C], page3_operation(C), AllRam>(machine);
+        return next<AllRam>(machine, budget);
     }
 };
 
@@ -450,38 +476,39 @@ template <bool AllRam> constexpr HandlerTable page3_handlers = handlers<Page3, A
 
 // $10 and $11 extend the opcode with the next byte and dispatch on it.
 template <const HandlerTable& page, bool AllRam>
-[[gnu::always_inline]] inline void prefixed(mc6809& machine) {
+[[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
     machine.all_ram = AllRam;
-    uint8_t second = machine.fetch();
+    uint8_t second = machine.read_byte(pc);
     machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
-    page[second](machine);
+    return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
 }
 
 // The caller has read the opcode at pc; the handler moves pc past it.
 template <int C, bool AllRam> struct Page1 {
-    [[gnu::flatten]] static void run(mc6809& machine) {
-        machine.pc = static_cast<uint16_t>(machine.pc + 1);
+    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+        machine.pc = static_cast<uint16_t>(pc + 1);
         if constexpr (C == 0x10)
-            prefixed<page2_handlers<AllRam>, AllRam>(machine);
+            return prefixed<page2_handlers<AllRam>, AllRam>(machine, machine.pc, budget);
         else if constexpr (C == 0x11)
-            prefixed<page3_handlers<AllRam>, AllRam>(machine);
-        else
-            run_operation<page1_modes[C], page1_operation(C), AllRam>(machine);
+            return prefixed<page3_handlers<AllRam>, AllRam>(machine, machine.pc, budget);
+        run_operation<page1_modes[C], page1_operation(C), AllRam>(machine);
+        return next<AllRam>(machine, budget);
     }
 };
 
-// For a machine without device pages, and for one with.
-constexpr HandlerTable plain_handlers = handlers<Page1, true>();
-constexpr HandlerTable mapped_handlers = handlers<Page1, false>();
+template <bool AllRam> constexpr HandlerTable Dispatch<AllRam>::page1 = handlers<Page1, AllRam>();
 
-// The run loop of one table. The opcode is read here and pc moved past it
-// by the handler, so that pc goes through memory once per instruction, not
-// twice: the next instruction's reads wait on one store of pc, not on two.
-template <const HandlerTable& table, bool AllRam> void run_table(mc6809& machine) {
+// Instructions a chain of handlers runs before it returns to the run loop.
+constexpr int chain_length = 256;
+
+// The run loop of one kind of machine; the machine's pc is read afresh at
+// every entry, as the boundary's work (attend) may move it.
+template <bool AllRam> void run_table(mc6809& machine) {
+    uint16_t pc = machine.pc;
     do {
-        uint8_t code = AllRam ? machine.memory[machine.pc] : machine.read_byte(machine.pc);
+        uint8_t code = AllRam ? machine.memory[pc] : machine.read_byte(pc);
         machine.ir = code;
-        table[code](machine);
+        pc = Dispatch<AllRam>::page1[code](machine, pc, chain_length);
     } while (!machine.boundary_pending());
 }
 
@@ -493,7 +520,7 @@ void mc6809::execute() {
     bool plain = all_ram;
     uint8_t code = read_byte(pc);
     ir = code;
-    (plain ? plain_handlers : mapped_handlers)[code](*this);
+    (plain ? Dispatch<true>::page1 : Dispatch<false>::page1)[code](*this, pc, 1);
 }
 
 void mc6809::run() {
@@ -504,9 +531,9 @@ void mc6809::run() {
         else if (boundary_pending())
             continue;
         else if (all_ram)
-            run_table<plain_handlers, true>(*this);
+            run_table<true>(*this);
         else
-            run_table<mapped_handlers, false>(*this);
+            run_table<false>(*this);
     } while (serve_boundary());
     status();
 }

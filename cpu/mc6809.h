@@ -39,9 +39,18 @@ public:
     uint16_t x = 0;
     uint16_t y = 0;
     uint8_t dp = 0;
-    uint16_t d = 0; // the one storage of D, A and B
-    uint8_t& a;     // most significant byte of d, on any host
-    uint8_t& b;     // least significant byte of d
+    // D and its bytes A (most significant) and B share one storage, laid
+    // out by the host's byte order, so that A and B are plain fields.
+    union {
+        uint16_t d = 0;
+        struct {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            uint8_t b, a;
+#else
+            uint8_t a, b;
+#endif
+        };
+    };
     uint8_t cc = 0;
 
     mc6809();
