@@ -20,7 +20,7 @@ long now_ms() {
 } // namespace
 
 ProcessRun run_process(const std::string& path, const std::vector<std::string>& argv,
-                       const std::string& input) {
+                       const std::string& input, const std::function<void()>& prepare) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
     // No input: the end is there before the program starts, so what it
@@ -41,6 +41,7 @@ ProcessRun run_process(const std::string& path, const std::vector<std::string>& 
             args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         signal(SIGINT, SIG_DFL);
+        if (prepare) prepare();
         execv(path.c_str(), args.data());
         _exit(127);
     }

@@ -3,6 +3,7 @@
 // error captured, and the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct ProcessRun {
     int signal = 0;       // the signal that ended the process, if any
 };
 
-// argv[0] is passed as given; the program is the file at path.
+// argv[0] is passed as given; the program is the file at path. prepare, if
+// given, runs in the child just before the program starts (its working
+// directory, environment, another standard input).
 ProcessRun run_process(const std::string& path, const std::vector<std::string>& argv,
-                       const std::string& input);
+                       const std::string& input, const std::function<void()>& prepare = {});

@@ -1,5 +1,7 @@
 #include "tests/os9/modules/module_run.h"
 
+#include "tests/board/process.h"
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +18,6 @@
 #include <utmp.h>
 
 namespace {
-
-constexpr int hang_guard_ms = 60000;
 
 long now_ms() {
     timespec t;
@@ -44,19 +44,27 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
     return result;
 }
 
-// In a forked child: the host working directory and os9run with its environment.
-[[noreturn]] void exec_os9run(const os9_session& session, const std::vector<std::string>& arguments) {
+// In a forked child: the host working directory, the session's environment
+// and the signals as a shell leaves them for a command.
+void enter_session(const os9_session& session) {
     if (chdir(session.work.path().c_str()) != 0) _exit(126);
-    std::vector<std::string> argv{OS9RUN_BIN};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envp = session.full_environment();
+    clearenv();
+    for (const std::string& variable : session.full_environment())
+        putenv(strdup(variable.c_str()));
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(OS9RUN_BIN, pointers(argv).data(), pointers(envp).data());
+}
+
+[[noreturn]] void exec_os9run(const os9_session& session,
+                              const std::vector<std::string>& arguments) {
+    enter_session(session);
+    std::vector<std::string> argv{OS9RUN_BIN};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    execv(OS9RUN_BIN, pointers(argv).data());
     _exit(127);
 }
 
@@ -112,71 +120,15 @@ void os9_session::install(const std::string& module, const std::string& as) cons
 
 os9_result os9_session::run(const std::vector<std::string>& arguments, const std::string& input,
                             input_kind kind) const {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
     std::string input_file = work.file(".stdin");
     if (kind == input_kind::file) work.write(".stdin", input);
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        if (kind == input_kind::file) {
-            int fd = open(input_file.c_str(), O_RDONLY);
-            dup2(fd, 0);
-        } else {
-            dup2(in[0], 0);
-        }
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
-        exec_os9run(*this, arguments);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    os9_result result;
-    size_t written = 0;
-    int to_child = in[1];
-    if (kind == input_kind::file || input.empty()) {
-        close(to_child);
-        to_child = -1;
-    }
-    signal(SIGPIPE, SIG_IGN); // a program that ends before reading all its input
-    long deadline = now_ms() + hang_guard_ms;
-    int open_outputs = 2;
-    while (open_outputs > 0 && now_ms() < deadline) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
-        if (::poll(fds, 3, 100) < 0) continue;
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
-            } else {
-                close(fds[i].fd);
-                (i == 0 ? out[0] : err[0]) = -1;
-                open_outputs--;
-            }
-        }
-        if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
-            if (n > 0) written += static_cast<size_t>(n);
-            if (n <= 0 || written == input.size()) {
-                close(to_child);
-                to_child = -1;
-            }
-        }
-    }
-    if (open_outputs > 0) kill(child, SIGKILL);
-    for (int fd : {out[0], err[0], to_child})
-        if (fd >= 0) close(fd);
-    int status = 0;
-    if (waitpid(child, &status, 0) == child) {
-        if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    }
-    return result;
+    std::vector<std::string> argv{OS9RUN_BIN};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessRun run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
+        if (kind == input_kind::file) dup2(open(input_file.c_str(), O_RDONLY), 0);
+        enter_session(*this);
+    });
+    return {run.out, run.err, run.exit_status, run.signal};
 }
 
 bool same_attributes(const termios& x, const termios& y) {
