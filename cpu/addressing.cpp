@@ -104,7 +104,7 @@ mc6809::IndexedOperand mc6809::indexed_operand(uint8_t postbyte) {
         return at(read_word(static_cast<uint16_t>(pc + offset)));
     }
     case 0x1F: return at(read_word(fetch_word()));
-    default: return reserved_indexed(postbyte);
+    default: return plain_postbyte ? IndexedOperand{0, 0} : reserved_indexed(postbyte);
     }
 }
 

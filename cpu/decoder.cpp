@@ -413,13 +413,12 @@ constexpr Operation page3_operation(int second) {
 }
 
 // A handler takes pc in a register, runs its instruction and, while the
-// budget lasts and no boundary is pending, reads the next opcode and calls
-// that code's handler itself as its last step (a tail call in an optimized
-// build). Each handler so has a dispatch of its own, which the host
-// predicts far better than one shared call site; the budget bounds the
-// depth where the calls are not made tail calls. It hands back the pc
-// where it stopped. pc is still stored in the machine for every routine
-// and hook that reads it.
+// budget lasts, reads the next opcode and calls that code's handler itself
+// as its last step (a tail call in an optimized build). Each handler so has
+// a dispatch of its own, which the host predicts far better than one
+// shared call site; the budget bounds the depth where the calls are not
+// made tail calls. It hands back the pc where it stopped. pc is still
+// stored in the machine for every routine and hook that reads it.
 using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
 
@@ -428,46 +427,115 @@ template <bool AllRam> struct Dispatch {
     static const HandlerTable page1;
 };
 
+// The indexed postbytes that indexed_operand hands to reserved_indexed.
+constexpr bool reserved_postbyte(int postbyte) {
+    if (!(postbyte & 0x80)) return false;
+    switch (postbyte & 0x1F) {
+    case 0x07:
+    case 0x0A:
+    case 0x0E:
+    case 0x0F:
+    case 0x10:
+    case 0x12:
+    case 0x17:
+    case 0x1A:
+    case 0x1E: return true;
+    default: return false;
+    }
+}
+constexpr std::array<bool, 256> reserved_postbytes = [] {
+    std::array<bool, 256> table{};
+    for (int postbyte = 0; postbyte < 256; postbyte++)
+        table[postbyte] = reserved_postbyte(postbyte);
+    return table;
+}();
+
+// What a handler of the all-RAM tables knows of its instruction. Such a
+// handler, where it calls nothing outside the core, cannot change halted,
+// attention or the page map, so it does not look at them: a request from
+// a signal handler is then seen when the chain ends, at most chain_length
+// instructions later. An indexed one first routes a reserved postbyte (a
+// report, so a call) to a handler of its own that looks (Routed false).
+template <int Page, int C, int Mode, bool AllRam, bool Routed> struct Instruction {
+    static constexpr bool routes_postbyte = AllRam && Routed && Mode == Indexed;
+    // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
+    // report a wrong register, call out; so does every unrouted handler.
+    static constexpr bool calls_out = !AllRam || !Routed || Mode == unchanged || C == 0x3F ||
+                                      (Page == 1 && (C == 0x3E || C == 0x1E || C == 0x1F));
+};
+
 // One instruction of a known code, after its opcode bytes: the mode, then
 // the operation with everything it calls inline. all_ram is stored as the
 // constant it is for this table, so that the byte accesses inline either
-// straight to the image (no device page, no check) or to the page check.
-template <int Mode, Operation operation, bool AllRam>
+// straight to the image (no device page, no check) or to the page check;
+// plain_postbyte so, so that a routed handler holds no call to the report.
+template <int Mode, Operation operation, bool AllRam, bool Routed>
 [[gnu::always_inline]] inline void run_operation(mc6809& machine) {
+    constexpr bool routed = AllRam && Routed && Mode == Indexed;
     machine.all_ram = AllRam;
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
+    if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
     (machine.*operation)();
+    if constexpr (routed) machine.plain_postbyte = false;
 }
 
-// The next instruction, if the budget and the boundary allow it.
-template <bool AllRam> [[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
+// The next instruction, if the budget and, where the instruction may have
+// called out, the boundary allow it.
+template <bool AllRam, bool CallsOut>
+[[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
     uint16_t pc = machine.pc;
-    if (--budget == 0 || machine.boundary_pending()) return pc;
-    uint8_t code = AllRam ? machine.memory[pc] : machine.read_byte(pc);
+    if (--budget == 0 || (CallsOut && machine.boundary_pending())) return pc;
+    uint8_t code = AllRam ? machine.image_byte(pc) : machine.read_byte(pc);
     machine.ir = code;
     return Dispatch<AllRam>::page1[code](machine, pc, budget);
 }
 
-template <template <int, bool> class Code, bool AllRam, size_t... codes>
+template <template <int, bool, bool> class Code, bool AllRam, size_t... codes>
 constexpr HandlerTable handler_table(std::index_sequence<codes...>) {
-    return {&Code<codes, AllRam>::run...};
+    return {&Code<codes, AllRam, true>::run...};
 }
-template <template <int, bool> class Code, bool AllRam> constexpr HandlerTable handlers() {
+template <template <int, bool, bool> class Code, bool AllRam> constexpr HandlerTable handlers() {
     return handler_table<Code, AllRam>(std::make_index_sequence<256>());
 }
 
-template <int C, bool AllRam> struct Page2 {
+// The handler body of every code, page and kind: pc is past the opcode
+// bytes; a reserved postbyte goes to the same code's unrouted handler.
+template <template <int, bool, bool> class Code, int Page, int C, int Mode, Operation operation,
+          bool AllRam, bool Routed>
+[[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, uint16_t pc, int budget) {
+    using This = Instruction<Page, C, Mode, AllRam, Routed>;
+    if constexpr (This::routes_postbyte)
+        if (reserved_postbytes[machine.image_byte(pc)])
+            return Code<C, AllRam, false>::run_unrouted(machine, pc, budget);
+    machine.pc = pc;
+    run_operation<Mode, operation, AllRam, Routed>(machine);
+    return next<AllRam, This::calls_out>(machine, budget);
+}
+
+template <int C, bool AllRam, bool Routed> struct Page2 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
-        machine.pc = pc;
-        run_operation<prefixed_modes[C], page2_operation(C), AllRam>(machine);
-        return next<AllRam>(machine, budget);
+        return run_after_opcode(machine, pc, budget);
+    }
+    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+        return run_instruction<Page2, 2, C, prefixed_modes[C], page2_operation(C), AllRam, Routed>(
+            machine, pc, budget);
+    }
+    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
+                                                              int budget) {
+        return run_after_opcode(machine, pc, budget);
     }
 };
-template <int C, bool AllRam> struct Page3 {
+template <int C, bool AllRam, bool Routed> struct Page3 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
-        machine.pc = pc;
-        run_operation<prefixed_modes[C], page3_operation(C), AllRam>(machine);
-        return next<AllRam>(machine, budget);
+        return run_after_opcode(machine, pc, budget);
+    }
+    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+        return run_instruction<Page3, 3, C, prefixed_modes[C], page3_operation(C), AllRam, Routed>(
+            machine, pc, budget);
+    }
+    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
+                                                              int budget) {
+        return run_after_opcode(machine, pc, budget);
     }
 };
 
@@ -484,15 +552,26 @@ template <const HandlerTable& page, bool AllRam>
 }
 
 // The caller has read the opcode at pc; the handler moves pc past it.
-template <int C, bool AllRam> struct Page1 {
+template <int C, bool AllRam, bool Routed> struct Page1 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
-        machine.pc = static_cast<uint16_t>(pc + 1);
-        if constexpr (C == 0x10)
-            return prefixed<page2_handlers<AllRam>, AllRam>(machine, machine.pc, budget);
-        else if constexpr (C == 0x11)
-            return prefixed<page3_handlers<AllRam>, AllRam>(machine, machine.pc, budget);
-        run_operation<page1_modes[C], page1_operation(C), AllRam>(machine);
-        return next<AllRam>(machine, budget);
+        auto after = static_cast<uint16_t>(pc + 1);
+        if constexpr (C == 0x10) {
+            machine.pc = after;
+            return prefixed<page2_handlers<AllRam>, AllRam>(machine, after, budget);
+        } else if constexpr (C == 0x11) {
+            machine.pc = after;
+            return prefixed<page3_handlers<AllRam>, AllRam>(machine, after, budget);
+        } else {
+            return run_after_opcode(machine, after, budget);
+        }
+    }
+    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+        return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), AllRam, Routed>(
+            machine, pc, budget);
+    }
+    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
+                                                              int budget) {
+        return run_after_opcode(machine, pc, budget);
     }
 };
 
@@ -506,7 +585,7 @@ constexpr int chain_length = 256;
 template <bool AllRam> void run_table(mc6809& machine) {
     uint16_t pc = machine.pc;
     do {
-        uint8_t code = AllRam ? machine.memory[pc] : machine.read_byte(pc);
+        uint8_t code = AllRam ? machine.image_byte(pc) : machine.read_byte(pc);
         machine.ir = code;
         pc = Dispatch<AllRam>::page1[code](machine, pc, chain_length);
     } while (!machine.boundary_pending());

@@ -1,13 +1,13 @@
 // Register file, construction and reset of the 6809.
 #include "cpu/mc6809.h"
 
-mc6809::mc6809() {
-    memory = new uint8_t[0x10000]();
+mc6809::mc6809() : image(new Cell[0x10000]()) {
+    memory = reinterpret_cast<uint8_t*>(image);
     mc6809::reset();
 }
 
 mc6809::~mc6809() {
-    delete[] memory;
+    delete[] image;
 }
 
 void mc6809::reset() {

@@ -57,8 +57,24 @@ public:
     mc6809(const mc6809&) = delete;
     mc6809& operator=(const mc6809&) = delete;
 
+    // The core's byte access: as the frame's read_byte and write_byte, on
+    // the image seen as cells of a type of their own. A store to a cell is
+    // then known not to change a register of the machine, so the compiler
+    // keeps the registers in host registers across the core's stores.
+    enum class Cell : uint8_t {};
+    uint8_t read_byte(uint16_t address) {
+        return (all_ram || ram_page(address)) ? static_cast<uint8_t>(image[address]) : read(address);
+    }
+    uint8_t image_byte(uint16_t address) const { return static_cast<uint8_t>(image[address]); }
+    void write_byte(uint16_t address, uint8_t byte) {
+        if (all_ram || ram_page(address))
+            image[address] = static_cast<Cell>(byte);
+        else
+            write(address, byte);
+    }
+
     // The frame's fetch and word access, final and inline: the core's
-    // every access goes through the frame's read_byte and write_byte, which
+    // every access goes through read_byte and write_byte above, which
     // call the virtual read and write on device pages only.
     uint8_t fetch() final {
         uint8_t byte = read_byte(pc);
@@ -70,9 +86,14 @@ public:
         pc = static_cast<uint16_t>(pc + 2);
         return word;
     }
-    uint16_t read_word(uint16_t address) final { return TavoMotorola::read_word(address); }
+    uint16_t read_word(uint16_t address) final {
+        uint8_t high = read_byte(address);
+        uint8_t low = read_byte(static_cast<uint16_t>(address + 1));
+        return static_cast<uint16_t>(high << 8 | low);
+    }
     void write_word(uint16_t address, uint16_t word) final {
-        TavoMotorola::write_word(address, word);
+        write_byte(address, static_cast<uint8_t>(word >> 8));
+        write_byte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
     }
 
     // The run loop calls this execute directly, so it cannot be replaced.
@@ -114,6 +135,9 @@ public:
         uint8_t increment;
     };
     IndexedOperand indexed_operand(uint8_t postbyte);
+    // True only while a dispatch handler runs that has already sent a
+    // reserved postbyte elsewhere: indexed_operand then has no report path.
+    bool plain_postbyte = false;
     [[gnu::noinline, gnu::cold]] IndexedOperand reserved_indexed(uint8_t postbyte);
     void finish_indexed(uint8_t postbyte, IndexedOperand operand);
 
@@ -291,6 +315,8 @@ public:
     void exg();
 
 private:
+    // The image the core reaches, allocated as cells; memory points at it too.
+    Cell* const image;
     FILE* trace_stream = nullptr;
     void run_traced();
 

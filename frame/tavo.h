@@ -57,6 +57,7 @@ public:
     // page goes back to read and write. Only for machines whose read and
     // write are plain memory on those pages.
     void map_ram(unsigned first_page, unsigned last_page);
+    bool ram_page(uint16_t address) const { return ram_pages[address >> 8]; }
     void map_device(unsigned page);
     // True while every page is RAM. The processor's run loop restates it as
     // a constant in each instruction, so that its accesses go straight to
