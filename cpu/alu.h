@@ -5,6 +5,7 @@
 // programs expect: INCA; DAA after a CMP must act on the H from before it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "cpu/mc6809.h"
@@ -23,16 +24,29 @@ constexpr uint8_t HNZVC = H | N | Z | V | C;
 constexpr uint8_t NZVC = N | Z | V | C;
 constexpr uint8_t NZV = N | Z | V;
 
+// N and Z of every 8-bit result, looked up: one load in place of a test,
+// a set and the shifts that move both bits into place.
+constexpr std::array<uint8_t, 256> negative_zero = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned result = 0; result < 256; result++)
+        table[result] = static_cast<uint8_t>(((result & 0x80) ? N : 0) | (result == 0 ? Z : 0));
+    return table;
+}();
+
+template <int Width> constexpr unsigned negative_zero_of(unsigned result) {
+    constexpr unsigned mask = (1u << Width) - 1;
+    if constexpr (Width == 8) return negative_zero[result & mask];
+    return ((result >> (Width - 4)) & N) | ((result & mask) == 0 ? Z : 0);
+}
+
 // The one place where condition codes are assembled: N and Z come from the
 // Width-bit result, V, C and H are given; only the bits in `changed` are
 // replaced, every other bit of cc is kept.
 template <int Width>
 constexpr uint8_t condition_codes(uint8_t cc, uint8_t changed, unsigned result,
                                   bool overflow = false, bool carry = false, bool half = false) {
-    constexpr unsigned sign = 1u << (Width - 1);
-    constexpr unsigned mask = (1u << Width) - 1;
-    unsigned bits = ((result & sign) ? N : 0) | ((result & mask) == 0 ? Z : 0) |
-                    (overflow ? V : 0) | (carry ? C : 0) | (half ? H : 0);
+    unsigned bits = negative_zero_of<Width>(result) | (overflow ? V : 0) | (carry ? C : 0) |
+                    (half ? H : 0);
     return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
 }
 
@@ -47,7 +61,7 @@ constexpr uint8_t arithmetic_codes(uint8_t cc, uint8_t changed, int t, int left,
     auto full = static_cast<unsigned>(t);
     unsigned result = full & mask;
     auto carries = static_cast<unsigned>(left ^ right ^ t);
-    unsigned bits = ((result >> (Width - 4)) & N) | (result == 0 ? Z : 0) |
+    unsigned bits = negative_zero_of<Width>(result) |
                     (((carries ^ static_cast<unsigned>(t >> 1)) >> (Width - 2)) & V) |
                     ((full >> Width) & C) | ((carries << 1) & H);
     return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
@@ -70,14 +84,29 @@ constexpr Result<uint8_t> sub8(uint8_t cc, uint8_t left, uint8_t right, int borr
     return {static_cast<uint8_t>(t), arithmetic_codes<8>(cc, changed & ~H, t, left, right)};
 }
 
+// The 16-bit forms take C and V from the host's own carry and overflow
+// (one host operation each), which costs fewer steps than working them out.
+template <class T> constexpr uint8_t word_codes(uint8_t cc, T result, bool overflow, bool carry) {
+    unsigned bits = negative_zero_of<16>(result) | (overflow ? V : 0) | carry;
+    return static_cast<uint8_t>((cc & ~NZVC) | bits);
+}
+
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
-    int t = left + right;
-    return {static_cast<uint16_t>(t), arithmetic_codes<16>(cc, NZVC, t, left, right)};
+    uint16_t result = 0;
+    int16_t signed_result = 0;
+    bool carry = __builtin_add_overflow(left, right, &result);
+    bool overflow = __builtin_add_overflow(static_cast<int16_t>(left), static_cast<int16_t>(right),
+                                           &signed_result);
+    return {result, word_codes(cc, result, overflow, carry)};
 }
 
 constexpr Result<uint16_t> sub16(uint8_t cc, uint16_t left, uint16_t right) {
-    int t = left - right;
-    return {static_cast<uint16_t>(t), arithmetic_codes<16>(cc, NZVC, t, left, right)};
+    uint16_t result = 0;
+    int16_t signed_result = 0;
+    bool borrow = __builtin_sub_overflow(left, right, &result);
+    bool overflow = __builtin_sub_overflow(static_cast<int16_t>(left), static_cast<int16_t>(right),
+                                           &signed_result);
+    return {result, word_codes(cc, result, overflow, borrow)};
 }
 
 // N and Z from the result, V cleared: loads, stores, logic and TST.

@@ -422,8 +422,11 @@ constexpr Operation page3_operation(int second) {
 using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
 
-// The handlers of one kind of machine: without device pages, or with.
-template <bool AllRam> struct Dispatch {
+// The handlers of one kind of bus, as the instruction at hand sees it:
+// every page RAM; its own bytes on RAM pages (fetched straight from the
+// image, its data accesses checked); or every access checked.
+enum Bus : int { all_ram_bus, code_in_ram_bus, checked_bus };
+template <Bus Kind> struct Dispatch {
     static const HandlerTable page1;
 };
 
@@ -456,23 +459,28 @@ constexpr std::array<bool, 256> reserved_postbytes = [] {
 // a signal handler is then seen when the chain ends, at most chain_length
 // instructions later. An indexed one first routes a reserved postbyte (a
 // report, so a call) to a handler of its own that looks (Routed false).
-template <int Page, int C, int Mode, bool AllRam, bool Routed> struct Instruction {
-    static constexpr bool routes_postbyte = AllRam && Routed && Mode == Indexed;
+template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
+    static constexpr bool routes_postbyte = Kind == all_ram_bus && Routed && Mode == Indexed;
     // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
     // report a wrong register, call out; so does every unrouted handler.
-    static constexpr bool calls_out = !AllRam || !Routed || Mode == unchanged || C == 0x3F ||
+    static constexpr bool calls_out = Kind != all_ram_bus || !Routed || Mode == unchanged || C == 0x3F ||
                                       (Page == 1 && (C == 0x3E || C == 0x1E || C == 0x1F));
 };
 
+// The bus flags as the constants they are for a table, stored so that the
+// byte accesses inline either straight to the image or to the page check.
+template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) {
+    machine.all_ram = Kind == all_ram_bus;
+    if constexpr (Kind != all_ram_bus) machine.code_in_ram = Kind == code_in_ram_bus;
+}
+
 // One instruction of a known code, after its opcode bytes: the mode, then
-// the operation with everything it calls inline. all_ram is stored as the
-// constant it is for this table, so that the byte accesses inline either
-// straight to the image (no device page, no check) or to the page check;
-// plain_postbyte so, so that a routed handler holds no call to the report.
-template <int Mode, Operation operation, bool AllRam, bool Routed>
+// the operation with everything it calls inline; plain_postbyte is stored
+// as a constant too, so that a routed handler holds no call to the report.
+template <int Mode, Operation operation, Bus Kind, bool Routed>
 [[gnu::always_inline]] inline void run_operation(mc6809& machine) {
-    constexpr bool routed = AllRam && Routed && Mode == Indexed;
-    machine.all_ram = AllRam;
+    constexpr bool routed = Kind == all_ram_bus && Routed && Mode == Indexed;
+    set_bus<Kind>(machine);
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
     if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
     (machine.*operation)();
@@ -481,43 +489,56 @@ template <int Mode, Operation operation, bool AllRam, bool Routed>
 
 // The next instruction, if the budget and, where the instruction may have
 // called out, the boundary allow it.
-template <bool AllRam, bool CallsOut>
+// The opcode at pc and its handler: on a machine with device pages, from
+// the table for an instruction whose bytes lie on RAM pages where they do.
+template <Bus Kind>
+[[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
+    if (Kind == all_ram_bus || machine.code_page(pc)) {
+        uint8_t code = machine.image_byte(pc);
+        machine.ir = code;
+        return Dispatch < Kind == all_ram_bus ? all_ram_bus
+                                              : code_in_ram_bus > ::page1[code](machine, pc, budget);
+    }
+    uint8_t code = machine.read_byte(pc);
+    machine.ir = code;
+    return Dispatch<checked_bus>::page1[code](machine, pc, budget);
+}
+
+template <Bus Kind, bool CallsOut>
 [[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
     uint16_t pc = machine.pc;
     if (--budget == 0 || (CallsOut && machine.boundary_pending())) return pc;
-    uint8_t code = AllRam ? machine.image_byte(pc) : machine.read_byte(pc);
-    machine.ir = code;
-    return Dispatch<AllRam>::page1[code](machine, pc, budget);
+    return dispatch<Kind>(machine, pc, budget);
 }
 
-template <template <int, bool, bool> class Code, bool AllRam, size_t... codes>
+template <template <int, Bus, bool> class Code, Bus Kind, size_t... codes>
 constexpr HandlerTable handler_table(std::index_sequence<codes...>) {
-    return {&Code<codes, AllRam, true>::run...};
+    return {&Code<codes, Kind, true>::run...};
 }
-template <template <int, bool, bool> class Code, bool AllRam> constexpr HandlerTable handlers() {
-    return handler_table<Code, AllRam>(std::make_index_sequence<256>());
+template <template <int, Bus, bool> class Code, Bus Kind> constexpr HandlerTable handlers() {
+    return handler_table<Code, Kind>(std::make_index_sequence<256>());
 }
 
 // The handler body of every code, page and kind: pc is past the opcode
 // bytes; a reserved postbyte goes to the same code's unrouted handler.
-template <template <int, bool, bool> class Code, int Page, int C, int Mode, Operation operation,
-          bool AllRam, bool Routed>
+template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
+          Bus Kind, bool Routed>
 [[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, uint16_t pc, int budget) {
-    using This = Instruction<Page, C, Mode, AllRam, Routed>;
+    using This = Instruction<Page, C, Mode, Kind, Routed>;
     if constexpr (This::routes_postbyte)
         if (reserved_postbytes[machine.image_byte(pc)])
-            return Code<C, AllRam, false>::run_unrouted(machine, pc, budget);
+            return Code<C, Kind, false>::run_unrouted(machine, pc, budget);
     machine.pc = pc;
-    run_operation<Mode, operation, AllRam, Routed>(machine);
-    return next<AllRam, This::calls_out>(machine, budget);
+    run_operation<Mode, operation, Kind, Routed>(machine);
+    return next<Kind, This::calls_out>(machine, budget);
 }
 
-template <int C, bool AllRam, bool Routed> struct Page2 {
+template <int C, Bus Kind, bool Routed> struct Page2 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         return run_after_opcode(machine, pc, budget);
     }
     [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
-        return run_instruction<Page2, 2, C, prefixed_modes[C], page2_operation(C), AllRam, Routed>(
+        return run_instruction<Page2, 2, C, prefixed_modes[C], page2_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
     [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
@@ -525,12 +546,12 @@ template <int C, bool AllRam, bool Routed> struct Page2 {
         return run_after_opcode(machine, pc, budget);
     }
 };
-template <int C, bool AllRam, bool Routed> struct Page3 {
+template <int C, Bus Kind, bool Routed> struct Page3 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         return run_after_opcode(machine, pc, budget);
     }
     [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
-        return run_instruction<Page3, 3, C, prefixed_modes[C], page3_operation(C), AllRam, Routed>(
+        return run_instruction<Page3, 3, C, prefixed_modes[C], page3_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
     [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
@@ -539,34 +560,34 @@ template <int C, bool AllRam, bool Routed> struct Page3 {
     }
 };
 
-template <bool AllRam> constexpr HandlerTable page2_handlers = handlers<Page2, AllRam>();
-template <bool AllRam> constexpr HandlerTable page3_handlers = handlers<Page3, AllRam>();
+template <Bus Kind> constexpr HandlerTable page2_handlers = handlers<Page2, Kind>();
+template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Page3, Kind>();
 
 // $10 and $11 extend the opcode with the next byte and dispatch on it.
-template <const HandlerTable& page, bool AllRam>
+template <const HandlerTable& page, Bus Kind>
 [[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
-    machine.all_ram = AllRam;
-    uint8_t second = machine.read_byte(pc);
+    set_bus<Kind>(machine);
+    uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
     machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
     return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
 }
 
 // The caller has read the opcode at pc; the handler moves pc past it.
-template <int C, bool AllRam, bool Routed> struct Page1 {
+template <int C, Bus Kind, bool Routed> struct Page1 {
     [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         auto after = static_cast<uint16_t>(pc + 1);
         if constexpr (C == 0x10) {
             machine.pc = after;
-            return prefixed<page2_handlers<AllRam>, AllRam>(machine, after, budget);
+            return prefixed<page2_handlers<Kind>, Kind>(machine, after, budget);
         } else if constexpr (C == 0x11) {
             machine.pc = after;
-            return prefixed<page3_handlers<AllRam>, AllRam>(machine, after, budget);
+            return prefixed<page3_handlers<Kind>, Kind>(machine, after, budget);
         } else {
             return run_after_opcode(machine, after, budget);
         }
     }
     [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
-        return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), AllRam, Routed>(
+        return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
     [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
@@ -575,19 +596,17 @@ template <int C, bool AllRam, bool Routed> struct Page1 {
     }
 };
 
-template <bool AllRam> constexpr HandlerTable Dispatch<AllRam>::page1 = handlers<Page1, AllRam>();
+template <Bus Kind> constexpr HandlerTable Dispatch<Kind>::page1 = handlers<Page1, Kind>();
 
 // Instructions a chain of handlers runs before it returns to the run loop.
 constexpr int chain_length = 256;
 
 // The run loop of one kind of machine; the machine's pc is read afresh at
 // every entry, as the boundary's work (attend) may move it.
-template <bool AllRam> void run_table(mc6809& machine) {
+template <Bus Kind> void run_table(mc6809& machine) {
     uint16_t pc = machine.pc;
     do {
-        uint8_t code = AllRam ? machine.image_byte(pc) : machine.read_byte(pc);
-        machine.ir = code;
-        pc = Dispatch<AllRam>::page1[code](machine, pc, chain_length);
+        pc = dispatch<Kind>(machine, pc, chain_length);
     } while (!machine.boundary_pending());
 }
 
@@ -596,10 +615,10 @@ template <bool AllRam> void run_table(mc6809& machine) {
 void mc6809::nop() {}
 
 void mc6809::execute() {
-    bool plain = all_ram;
-    uint8_t code = read_byte(pc);
-    ir = code;
-    (plain ? Dispatch<true>::page1 : Dispatch<false>::page1)[code](*this, pc, 1);
+    if (all_ram)
+        dispatch<all_ram_bus>(*this, pc, 1);
+    else
+        dispatch<checked_bus>(*this, pc, 1);
 }
 
 void mc6809::run() {
@@ -610,9 +629,9 @@ void mc6809::run() {
         else if (boundary_pending())
             continue;
         else if (all_ram)
-            run_table<true>(*this);
+            run_table<all_ram_bus>(*this);
         else
-            run_table<false>(*this);
+            run_table<checked_bus>(*this);
     } while (serve_boundary());
     status();
 }

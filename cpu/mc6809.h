@@ -76,16 +76,23 @@ public:
     // The frame's fetch and word access, final and inline: the core's
     // every access goes through read_byte and write_byte above, which
     // call the virtual read and write on device pages only.
+    // The instruction's own bytes come straight from the image while
+    // code_in_ram says they all lie on RAM pages.
     uint8_t fetch() final {
-        uint8_t byte = read_byte(pc);
+        uint8_t byte = (all_ram || code_in_ram) ? image_byte(pc) : read_byte(pc);
         pc = static_cast<uint16_t>(pc + 1);
         return byte;
     }
     uint16_t fetch_word() final {
-        uint16_t word = read_word(pc);
+        uint16_t word = (all_ram || code_in_ram) ? static_cast<uint16_t>(image_byte(pc) << 8 |
+                                                            image_byte(static_cast<uint16_t>(pc + 1)))
+                                    : read_word(pc);
         pc = static_cast<uint16_t>(pc + 2);
         return word;
     }
+    // True while the running handler's instruction lies on RAM pages; set
+    // by the dispatch like all_ram (and not looked at while all_ram is).
+    bool code_in_ram = false;
     uint16_t read_word(uint16_t address) final {
         uint8_t high = read_byte(address);
         uint8_t low = read_byte(static_cast<uint16_t>(address + 1));

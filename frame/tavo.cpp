@@ -7,13 +7,20 @@ void Tavo::map_ram(unsigned first_page, unsigned last_page) {
     all_ram = true;
     for (uint8_t page : ram_pages)
         all_ram = all_ram && page;
+    update_code_pages();
     remapped = 1;
 }
 
 void Tavo::map_device(unsigned page) {
     ram_pages[page & 0xFF] = 0;
     all_ram = false;
+    update_code_pages();
     remapped = 1;
+}
+
+void Tavo::update_code_pages() {
+    for (unsigned page = 0; page < 256; page++)
+        code_pages[page] = ram_pages[page] && ram_pages[(page + 1) & 0xFF];
 }
 
 uint8_t Tavo::fetch() {

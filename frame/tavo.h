@@ -58,6 +58,9 @@ public:
     // write are plain memory on those pages.
     void map_ram(unsigned first_page, unsigned last_page);
     bool ram_page(uint16_t address) const { return ram_pages[address >> 8]; }
+    // True where the page of address and the page after it are RAM: an
+    // instruction starting there (five bytes at most) lies on RAM pages.
+    bool code_page(uint16_t address) const { return code_pages[address >> 8]; }
     void map_device(unsigned page);
     // True while every page is RAM. The processor's run loop restates it as
     // a constant in each instruction, so that its accesses go straight to
@@ -85,6 +88,8 @@ protected:
 
 private:
     uint8_t ram_pages[256] = {}; // nonzero: the page is plain RAM
+    uint8_t code_pages[256] = {}; // nonzero: the page and the next are RAM
+    void update_code_pages();
     int remapped = 0;            // set by map_ram and map_device, cleared at a boundary
 };
 
