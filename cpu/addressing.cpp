@@ -187,7 +187,5 @@ void mc6809::post_increment(uint8_t postbyte) {
 
 // Bits 6-5 of the postbyte select X, Y, U or S.
 uint16_t& mc6809::index_register(uint8_t postbyte) {
-    static constexpr uint16_t mc6809::*registers[4] = {&mc6809::x, &mc6809::y, &mc6809::u,
-                                                       &mc6809::s};
-    return this->*registers[(postbyte >> 5) & 0x03];
+    return index_registers[(postbyte >> 5) & 0x03];
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "frame/tavo.h"
 
@@ -34,10 +35,14 @@ public:
     };
 
     AddressingMode addressing_mode = Immediate;
-    uint16_t u = 0;
-    uint16_t s = 0;
-    uint16_t x = 0;
-    uint16_t y = 0;
+    // X, Y, U and S in the order of an indexed postbyte's bits 6-5, so
+    // that the postbyte picks its register by position.
+    union {
+        uint16_t index_registers[4] = {};
+        struct {
+            uint16_t x, y, u, s;
+        };
+    };
     uint8_t dp = 0;
     // D and its bytes A (most significant) and B share one storage, laid
     // out by the host's byte order, so that A and B are plain fields.
@@ -84,23 +89,41 @@ public:
         return byte;
     }
     uint16_t fetch_word() final {
-        uint16_t word = (all_ram || code_in_ram) ? static_cast<uint16_t>(image_byte(pc) << 8 |
-                                                            image_byte(static_cast<uint16_t>(pc + 1)))
-                                    : read_word(pc);
+        uint16_t word = (all_ram || code_in_ram) && pc != 0xFFFF ? image_word(pc) : read_word(pc);
         pc = static_cast<uint16_t>(pc + 2);
         return word;
     }
     // True while the running handler's instruction lies on RAM pages; set
     // by the dispatch like all_ram (and not looked at while all_ram is).
     bool code_in_ram = false;
+    // A word inside one RAM page is one host access; any other word (on a
+    // device page, across pages, or wrapping at $FFFF) goes byte by byte,
+    // high byte first.
     uint16_t read_word(uint16_t address) final {
+        if (word_in_ram(address)) return image_word(address);
         uint8_t high = read_byte(address);
         uint8_t low = read_byte(static_cast<uint16_t>(address + 1));
         return static_cast<uint16_t>(high << 8 | low);
     }
     void write_word(uint16_t address, uint16_t word) final {
+        if (word_in_ram(address)) {
+            image[address] = static_cast<Cell>(word >> 8);
+            image[address + 1] = static_cast<Cell>(word);
+            return;
+        }
         write_byte(address, static_cast<uint8_t>(word >> 8));
         write_byte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
+    }
+    bool word_in_ram(uint16_t address) const {
+        return (address & 0xFF) != 0xFF && (all_ram || ram_page(address));
+    }
+    uint16_t image_word(uint16_t address) const {
+        uint16_t word;
+        std::memcpy(&word, image + address, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        word = __builtin_bswap16(word);
+#endif
+        return word;
     }
 
     // The run loop calls this execute directly, so it cannot be replaced.
