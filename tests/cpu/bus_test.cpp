@@ -51,6 +51,25 @@ TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
     EXPECT_EQ(m.memory[0xC000], 0x34);
 }
 
+// An instruction whose bytes run from a RAM page into the device page is
+// fetched through read from its first byte there on; a word read across
+// the two pages reads its low byte there.
+TEST(PageMap, InstructionsAndWordsThatRunIntoTheDevicePage) {
+    WindowMachine m;
+    load_bytes(m, 0xBFFD, {0x12, 0xFC, 0xBF}); // NOP; LDD $BFFF, its last byte at $C000
+    load_bytes(m, 0xC000, {0xFF, 0x1F, 0x81}); // ...; TFR A,X stops the run
+    m.pc = 0xBFFD;
+    testing::internal::CaptureStderr();
+    m.run();
+    testing::internal::GetCapturedStderr();
+    std::vector<std::pair<char, uint16_t>> seen;
+    for (const Access& access : m.log)
+        seen.push_back({access.kind, access.address});
+    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{
+                        {'r', 0xC000}, {'r', 0xC000}, {'r', 0xC001}, {'r', 0xC002}}));
+    EXPECT_EQ(m.d, 0xBFFF); // $BFFF from RAM, $C000 through read
+}
+
 TEST(PageMap, MappingEveryPageMakesTheMachineAllRam) {
     Machine m; // maps 0-255 itself
     EXPECT_TRUE(m.all_ram);
