@@ -119,7 +119,8 @@ void mc6809::finish_indexed(uint8_t postbyte, IndexedOperand operand) {
     if (operand.increment == IndexedOperand::by_post_increment)
         post_increment(postbyte);
     else if (operand.increment)
-        index_register(postbyte) = static_cast<uint16_t>(index_register(postbyte) + operand.increment);
+        index_register(postbyte) =
+            static_cast<uint16_t>(index_register(postbyte) + operand.increment);
 }
 
 uint16_t mc6809::indexed_address(uint8_t postbyte) {

@@ -45,8 +45,8 @@ template <int Width> constexpr unsigned negative_zero_of(unsigned result) {
 template <int Width>
 constexpr uint8_t condition_codes(uint8_t cc, uint8_t changed, unsigned result,
                                   bool overflow = false, bool carry = false, bool half = false) {
-    unsigned bits = negative_zero_of<Width>(result) | (overflow ? V : 0) | (carry ? C : 0) |
-                    (half ? H : 0);
+    unsigned bits =
+        negative_zero_of<Width>(result) | (overflow ? V : 0) | (carry ? C : 0) | (half ? H : 0);
     return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
 }
 
@@ -115,6 +115,15 @@ constexpr uint8_t logic8(uint8_t cc, uint8_t r) {
 }
 constexpr uint8_t logic16(uint8_t cc, uint16_t r) {
     return condition_codes<16>(cc, N | Z | V, r);
+}
+
+// Left shifts and rotates (ASL, ROL): the carry goes into bit 0, C is the
+// bit shifted out and V bit 7 against bit 6 of the value, as an addition of
+// the value to itself would give them; H is kept.
+constexpr Result<uint8_t> shift_left(uint8_t cc, uint8_t value, int carry) {
+    auto r = static_cast<uint8_t>(value << 1 | carry);
+    unsigned bits = negative_zero[r] | (((value ^ r) >> 6) & V) | (value >> 7);
+    return {r, static_cast<uint8_t>((cc & ~NZVC) | bits)};
 }
 
 // Right shifts: C is the bit shifted out; N and Z from the result; V kept.

@@ -78,7 +78,6 @@ template <int (*mode)(int)> constexpr std::array<int8_t, 256> mode_table() {
 constexpr std::array<int8_t, 256> page1_modes = mode_table<page1_mode>();
 constexpr std::array<int8_t, 256> prefixed_modes = mode_table<prefixed_mode>();
 
-
 using Operation = void (mc6809::*)();
 
 // The opcode map, page 1: the operation of each code.
@@ -426,9 +425,7 @@ using HandlerTable = std::array<Handler, 256>;
 // every page RAM; its own bytes on RAM pages (fetched straight from the
 // image, its data accesses checked); or every access checked.
 enum Bus : int { all_ram_bus, code_in_ram_bus, checked_bus };
-template <Bus Kind> struct Dispatch {
-    static const HandlerTable page1;
-};
+template <Bus Kind> struct Dispatch { static const HandlerTable page1; };
 
 // The indexed postbytes that indexed_operand hands to reserved_indexed.
 constexpr bool reserved_postbyte(int postbyte) {
@@ -463,7 +460,8 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
     static constexpr bool routes_postbyte = Kind == all_ram_bus && Routed && Mode == Indexed;
     // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
     // report a wrong register, call out; so does every unrouted handler.
-    static constexpr bool calls_out = Kind != all_ram_bus || !Routed || Mode == unchanged || C == 0x3F ||
+    static constexpr bool calls_out = Kind != all_ram_bus || !Routed || Mode == unchanged ||
+                                      C == 0x3F ||
                                       (Page == 1 && (C == 0x3E || C == 0x1E || C == 0x1F));
 };
 
@@ -484,20 +482,22 @@ template <int Mode, Operation operation, Bus Kind, bool Routed>
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
     if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
     (machine.*operation)();
-    if constexpr (routed) machine.plain_postbyte = false;
 }
 
 // The next instruction, if the budget and, where the instruction may have
 // called out, the boundary allow it.
 // The opcode at pc and its handler: on a machine with device pages, from
 // the table for an instruction whose bytes lie on RAM pages where they do.
+// On an all-RAM machine ir is left to the handlers that call out (the only
+// ones after which anything reads it) and to execute.
 template <Bus Kind>
 [[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
-    if (Kind == all_ram_bus || machine.code_page(pc)) {
+    if (Kind == all_ram_bus)
+        return Dispatch<all_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
+    if (machine.code_page(pc)) {
         uint8_t code = machine.image_byte(pc);
         machine.ir = code;
-        return Dispatch < Kind == all_ram_bus ? all_ram_bus
-                                              : code_in_ram_bus > ::page1[code](machine, pc, budget);
+        return Dispatch<code_in_ram_bus>::page1[code](machine, pc, budget);
     }
     uint8_t code = machine.read_byte(pc);
     machine.ir = code;
@@ -528,6 +528,8 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     if constexpr (This::routes_postbyte)
         if (reserved_postbytes[machine.image_byte(pc)])
             return Code<C, Kind, false>::run_unrouted(machine, pc, budget);
+    if constexpr (Kind == all_ram_bus && This::calls_out)
+        machine.ir = Page == 1 ? C : (Page == 2 ? 0x1000 : 0x1100) | C;
     machine.pc = pc;
     run_operation<Mode, operation, Kind, Routed>(machine);
     return next<Kind, This::calls_out>(machine, budget);
@@ -568,7 +570,7 @@ template <const HandlerTable& page, Bus Kind>
 [[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
     set_bus<Kind>(machine);
     uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
-    machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
+    if constexpr (Kind != all_ram_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
     return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
 }
 
@@ -615,10 +617,15 @@ template <Bus Kind> void run_table(mc6809& machine) {
 void mc6809::nop() {}
 
 void mc6809::execute() {
-    if (all_ram)
+    if (all_ram) {
+        ir = image_byte(pc);
+        if (ir == 0x10 || ir == 0x11)
+            ir = static_cast<uint16_t>(ir << 8 | image_byte(static_cast<uint16_t>(pc + 1)));
         dispatch<all_ram_bus>(*this, pc, 1);
-    else
+    } else {
         dispatch<checked_bus>(*this, pc, 1);
+    }
+    plain_postbyte = false;
 }
 
 void mc6809::run() {
@@ -633,5 +640,6 @@ void mc6809::run() {
         else
             run_table<checked_bus>(*this);
     } while (serve_boundary());
+    plain_postbyte = false;
     status();
 }

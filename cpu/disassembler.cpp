@@ -95,7 +95,7 @@ std::string register_list(uint8_t mask, bool user_stack) {
 }
 
 std::string register_pair(uint8_t postbyte) {
-    static const char* const names[16] = {"D", "X",  "Y",  "U", "S", "PC", nullptr, nullptr,
+    static const char* const names[16] = {"D", "X", "Y",  "U",  "S",     "PC",    nullptr, nullptr,
                                           "A", "B", "CC", "DP", nullptr, nullptr, nullptr, nullptr};
     const char* first = names[postbyte >> 4];
     const char* second = names[postbyte & 0x0F];

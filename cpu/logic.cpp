@@ -40,13 +40,13 @@ void mc6809::test(uint8_t r) {
 // ASL is the addition of the value to itself, ROL the same with the carry
 // in: V and C come out of the addition's rules; H is not affected.
 void mc6809::shift_left(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, r, 0, alu::NZVC);
+    auto [value, flags] = alu::shift_left(cc, r, 0);
     r = value;
     cc = flags;
 }
 
 void mc6809::rotate_left(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, r, cc & C, alu::NZVC);
+    auto [value, flags] = alu::shift_left(cc, r, cc & C);
     r = value;
     cc = flags;
 }

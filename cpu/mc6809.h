@@ -11,7 +11,7 @@
 #include "frame/tavo.h"
 
 // Immediate and Relative are one value: the operand routines cannot tell them apart.
-enum AddressingMode : int {
+enum AddressingMode : uint8_t {
     Immediate = 0,
     Relative = 0,
     Inherent = 1,
@@ -35,6 +35,14 @@ public:
     };
 
     AddressingMode addressing_mode = Immediate;
+    // Set by the dispatch handlers as the constants they are for the
+    // handler at hand (next to each other, so that they are stored at
+    // once): code_in_ram while the instruction lies on RAM pages (not
+    // looked at while all_ram is); plain_postbyte where the handler has
+    // already sent a reserved postbyte elsewhere, so that indexed_operand
+    // has no report path (cleared when execute or run ends).
+    bool plain_postbyte = false;
+    bool code_in_ram = false;
     // X, Y, U and S in the order of an indexed postbyte's bits 6-5, so
     // that the postbyte picks its register by position.
     union {
@@ -68,9 +76,12 @@ public:
     // keeps the registers in host registers across the core's stores.
     enum class Cell : uint8_t {};
     uint8_t read_byte(uint16_t address) {
-        return (all_ram || ram_page(address)) ? static_cast<uint8_t>(image[address]) : read(address);
+        return (all_ram || ram_page(address)) ? static_cast<uint8_t>(image[address])
+                                              : read(address);
     }
-    uint8_t image_byte(uint16_t address) const { return static_cast<uint8_t>(image[address]); }
+    uint8_t image_byte(uint16_t address) const {
+        return static_cast<uint8_t>(image[address]);
+    }
     void write_byte(uint16_t address, uint8_t byte) {
         if (all_ram || ram_page(address))
             image[address] = static_cast<Cell>(byte);
@@ -93,9 +104,6 @@ public:
         pc = static_cast<uint16_t>(pc + 2);
         return word;
     }
-    // True while the running handler's instruction lies on RAM pages; set
-    // by the dispatch like all_ram (and not looked at while all_ram is).
-    bool code_in_ram = false;
     // A word inside one RAM page is one host access; any other word (on a
     // device page, across pages, or wrapping at $FFFF) goes byte by byte,
     // high byte first.
@@ -136,15 +144,21 @@ public:
 
     // trace.cpp: while stream is not null, run writes one line per executed
     // instruction to it: address, bytes, disassembly, registers after it.
-    void trace_instructions(FILE* stream) { trace_stream = stream; }
+    void trace_instructions(FILE* stream) {
+        trace_stream = stream;
+    }
 
     virtual void on_swi();
     virtual void on_swi2();
     virtual void on_swi3();
     virtual ~mc6809();
 
-    bool flag(Flag bit) const { return cc & bit; }
-    void set_flag(Flag bit, bool on) { cc = on ? (cc | bit) : (cc & ~bit); }
+    bool flag(Flag bit) const {
+        return cc & bit;
+    }
+    void set_flag(Flag bit, bool on) {
+        cc = on ? (cc | bit) : (cc & ~bit);
+    }
 
     // Implementation members, grouped by the file that defines them. They
     // are public so that derived machines and tests can drive single steps.
@@ -165,9 +179,6 @@ public:
         uint8_t increment;
     };
     IndexedOperand indexed_operand(uint8_t postbyte);
-    // True only while a dispatch handler runs that has already sent a
-    // reserved postbyte elsewhere: indexed_operand then has no report path.
-    bool plain_postbyte = false;
     [[gnu::noinline, gnu::cold]] IndexedOperand reserved_indexed(uint8_t postbyte);
     void finish_indexed(uint8_t postbyte, IndexedOperand operand);
 

@@ -87,10 +87,10 @@ protected:
     ~Tavo() = default;
 
 private:
-    uint8_t ram_pages[256] = {}; // nonzero: the page is plain RAM
+    uint8_t ram_pages[256] = {};  // nonzero: the page is plain RAM
     uint8_t code_pages[256] = {}; // nonzero: the page and the next are RAM
     void update_code_pages();
-    int remapped = 0;            // set by map_ram and map_device, cleared at a boundary
+    int remapped = 0; // set by map_ram and map_device, cleared at a boundary
 };
 
 // Big-endian words: the high byte lies at the lower address and is accessed first.

@@ -64,11 +64,26 @@ TEST(Alu, Sub8MatchesSignedAndUnsignedDifferencesForEveryPair) {
                 expect_flags(cc, e);
                 // H is left as it was, set or clear.
                 ASSERT_EQ(cc & H, 0);
-                ASSERT_EQ(sub8(H, static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow,
-                               ALL)
-                              .cc &
-                              H,
-                          H);
+                ASSERT_EQ(
+                    sub8(H, static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow, ALL)
+                            .cc &
+                        H,
+                    H);
+            }
+}
+
+// ASL and ROL are the value added to itself (plus the carry), H kept.
+TEST(Alu, ShiftLeftIsTheValueAddedToItself) {
+    for (int value = 0; value < 256; value++)
+        for (int carry = 0; carry < 2; carry++)
+            for (uint8_t cc : {uint8_t{0}, uint8_t{0xFF}}) {
+                SCOPED_TRACE(testing::Message()
+                             << value << " carry " << carry << " cc " << int{cc});
+                auto shifted = shift_left(cc, static_cast<uint8_t>(value), carry);
+                auto doubled =
+                    add8(cc, static_cast<uint8_t>(value), static_cast<uint8_t>(value), carry, NZVC);
+                ASSERT_EQ(shifted.value, doubled.value);
+                ASSERT_EQ(shifted.cc, doubled.cc);
             }
 }
 

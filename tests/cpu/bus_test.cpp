@@ -44,9 +44,12 @@ TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
     std::vector<std::pair<char, uint16_t>> seen;
     for (const Access& access : m.log)
         seen.push_back({access.kind, access.address});
-    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{
-                        {'w', 0xC001}, {'w', 0xC000}, {'r', 0xC010}, {'w', 0xC010},
-                        {'r', 0xC020}, {'r', 0xC021}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'w', 0xC001},
+                                                            {'w', 0xC000},
+                                                            {'r', 0xC010},
+                                                            {'w', 0xC010},
+                                                            {'r', 0xC020},
+                                                            {'r', 0xC021}}));
     EXPECT_EQ(m.memory[0xBFFF], 0x12);
     EXPECT_EQ(m.memory[0xC000], 0x34);
 }

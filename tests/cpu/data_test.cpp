@@ -56,10 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"suba_80_01_overflows", {0x80, 0x01}, {.a = 0x80}, {.a = 0x7F, .cc = V}},
         StateCase{
             "subb_equal_is_zero", {0xC0, 0x42}, {.b = 0x42, .cc = N | V | C}, {.b = 0x00, .cc = Z}},
-        StateCase{"sbca_00_ff_borrow_in",
-                  {0x82, 0xFF},
-                  {.a = 0x00, .cc = C},
-                  {.a = 0x00, .cc = Z | C}},
+        StateCase{
+            "sbca_00_ff_borrow_in", {0x82, 0xFF}, {.a = 0x00, .cc = C}, {.a = 0x00, .cc = Z | C}},
         StateCase{"sbcb_without_borrow_in", {0xC2, 0x01}, {.b = 0x05}, {.b = 0x04, .cc = 0}},
         StateCase{
             "sbcb_borrow_in_h_kept", {0xC2, 0x01}, {.b = 0x05, .cc = C | H}, {.b = 0x03, .cc = H}},

@@ -20,8 +20,7 @@ std::string read_all(FILE* stream) {
 }
 
 // LDA #$12; LDX [$10,Y]; PSHS A,B,X; then TFR A,X, which halts the run.
-const std::vector<uint8_t> traced_program = {0x86, 0x12, 0xAE, 0xB8, 0x10,
-                                             0x34, 0x16, 0x1F, 0x81};
+const std::vector<uint8_t> traced_program = {0x86, 0x12, 0xAE, 0xB8, 0x10, 0x34, 0x16, 0x1F, 0x81};
 
 TEST(Trace, OneFixedWidthLinePerInstructionWithTheRegistersAfterIt) {
     Machine m;
