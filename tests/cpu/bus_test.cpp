@@ -2,6 +2,10 @@
 // and write; one that maps RAM with a device page sees exactly the accesses
 // to that page, in order, fetches included; and the plain (all-RAM) and the
 // mapped paths give the same results.
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "tests/cpu/test_machine.h"
 
 namespace {
@@ -144,6 +148,51 @@ TEST(PageMap, PlainAndMappedPathsAgree) {
     EXPECT_EQ(plain.cc, mapped.cc);
     for (int address = 0x3000; address < 0x3100; address++)
         EXPECT_EQ(plain.memory[address], mapped.memory[address]) << address;
+}
+
+// Random bytes as programs, one instruction at a time, on every kind of bus
+// the core has: every page RAM, RAM with a device page (whose read and
+// write are plain memory), and no page mapped. Reserved postbytes, wrong
+// TFR registers, page crossings and the wrap past $FFFF all come up.
+TEST(PageMap, RandomProgramsRunAlikeOnEveryBus) {
+    std::mt19937 random(6809);
+    std::uniform_int_distribution<int> byte(0, 255);
+    testing::internal::CaptureStderr();
+    for (int program = 0; program < 200; program++) {
+        Machine plain;
+        WindowMachine window;
+        RecordingMachine unmapped;
+        mc6809* machines[] = {&plain, &window, &unmapped};
+        std::vector<uint8_t> image(0x10000);
+        for (uint8_t& cell : image)
+            cell = static_cast<uint8_t>(byte(random));
+        uint16_t start = static_cast<uint16_t>(0xBF00 + byte(random)); // runs into $C0 now and then
+        for (mc6809* m : machines) {
+            std::copy(image.begin(), image.end(), m->memory);
+            m->pc = start;
+            m->s = 0x8000;
+            m->u = 0x9000;
+        }
+        for (int step = 0; step < 500 && !plain.halted; step++) {
+            for (mc6809* m : machines)
+                m->execute();
+            for (mc6809* m : {static_cast<mc6809*>(&window), static_cast<mc6809*>(&unmapped)}) {
+                ASSERT_EQ(m->pc, plain.pc) << "program " << program << " step " << step;
+                ASSERT_EQ(m->d, plain.d) << "program " << program << " step " << step;
+                ASSERT_EQ(m->x, plain.x);
+                ASSERT_EQ(m->y, plain.y);
+                ASSERT_EQ(m->u, plain.u);
+                ASSERT_EQ(m->s, plain.s);
+                ASSERT_EQ(m->dp, plain.dp);
+                ASSERT_EQ(m->cc, plain.cc);
+                ASSERT_EQ(m->ir, plain.ir);
+                ASSERT_EQ(m->halted, plain.halted);
+            }
+        }
+        ASSERT_EQ(0, std::memcmp(window.memory, plain.memory, 0x10000)) << "program " << program;
+        ASSERT_EQ(0, std::memcmp(unmapped.memory, plain.memory, 0x10000)) << "program " << program;
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 } // namespace
