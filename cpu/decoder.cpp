@@ -418,6 +418,20 @@ constexpr Operation page3_operation(int second) {
 // shared call site; the budget bounds the depth where the calls are not
 // made tail calls. It hands back the pc where it stopped. pc is still
 // stored in the machine for every routine and hook that reads it.
+// The sanitizer builds are there to check behaviour, not speed: their
+// handlers call the operations instead of carrying every one inline, which
+// keeps the time to compile them within bounds. The code run is the same.
+#if defined(__SANITIZE_ADDRESS__)
+#define HANDLER_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HANDLER_INLINE
+#endif
+#endif
+#ifndef HANDLER_INLINE
+#define HANDLER_INLINE [[gnu::flatten]]
+#endif
+
 using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
 
@@ -536,10 +550,10 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
 }
 
 template <int C, Bus Kind, bool Routed> struct Page2 {
-    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         return run_after_opcode(machine, pc, budget);
     }
-    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
         return run_instruction<Page2, 2, C, prefixed_modes[C], page2_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
@@ -549,10 +563,10 @@ template <int C, Bus Kind, bool Routed> struct Page2 {
     }
 };
 template <int C, Bus Kind, bool Routed> struct Page3 {
-    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         return run_after_opcode(machine, pc, budget);
     }
-    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
         return run_instruction<Page3, 3, C, prefixed_modes[C], page3_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
@@ -576,7 +590,7 @@ template <const HandlerTable& page, Bus Kind>
 
 // The caller has read the opcode at pc; the handler moves pc past it.
 template <int C, Bus Kind, bool Routed> struct Page1 {
-    [[gnu::flatten]] static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         auto after = static_cast<uint16_t>(pc + 1);
         if constexpr (C == 0x10) {
             machine.pc = after;
@@ -588,7 +602,7 @@ template <int C, Bus Kind, bool Routed> struct Page1 {
             return run_after_opcode(machine, after, budget);
         }
     }
-    [[gnu::flatten]] static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
         return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
