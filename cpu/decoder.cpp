@@ -549,40 +549,28 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     return next<Kind, This::calls_out>(machine, budget);
 }
 
-template <int C, Bus Kind, bool Routed> struct Page2 {
-    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
-        return run_after_opcode(machine, pc, budget);
-    }
-    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
-        return run_instruction<Page2, 2, C, prefixed_modes[C], page2_operation(C), Kind, Routed>(
-            machine, pc, budget);
-    }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
-                                                              int budget) {
-        return run_after_opcode(machine, pc, budget);
-    }
-};
-template <int C, Bus Kind, bool Routed> struct Page3 {
-    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
-        return run_after_opcode(machine, pc, budget);
-    }
-    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
-        return run_instruction<Page3, 3, C, prefixed_modes[C], page3_operation(C), Kind, Routed>(
-            machine, pc, budget);
-    }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
-                                                              int budget) {
-        return run_after_opcode(machine, pc, budget);
-    }
+// Pages 2 and 3 ($10 and $11 prefixes), by the second byte.
+template <int Page> struct Prefixed {
+    template <int C, Bus Kind, bool Routed> struct Code {
+        static constexpr Operation operation = Page == 2 ? page2_operation(C) : page3_operation(C);
+        HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+            return run_instruction<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
+                machine, pc, budget);
+        }
+        [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
+                                                                  int budget) {
+            return run(machine, pc, budget);
+        }
+    };
 };
 
-template <Bus Kind> constexpr HandlerTable page2_handlers = handlers<Page2, Kind>();
-template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Page3, Kind>();
+template <Bus Kind> constexpr HandlerTable page2_handlers = handlers<Prefixed<2>::Code, Kind>();
+template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Prefixed<3>::Code, Kind>();
 
-// $10 and $11 extend the opcode with the next byte and dispatch on it.
+// $10 and $11 extend the opcode with the next byte and dispatch on it (the
+// handler of that byte sets the bus constants; all_ram already holds).
 template <const HandlerTable& page, Bus Kind>
 [[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
-    set_bus<Kind>(machine);
     uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
     if constexpr (Kind != all_ram_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
     return page[second](machine, static_cast<uint16_t>(pc + 1), budget);

@@ -28,6 +28,13 @@ public:
     }
 };
 
+std::vector<std::pair<char, uint16_t>> kinds_and_addresses(const std::vector<Access>& log) {
+    std::vector<std::pair<char, uint16_t>> seen;
+    for (const Access& access : log)
+        seen.push_back({access.kind, access.address});
+    return seen;
+}
+
 TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
     WindowMachine m;
     EXPECT_FALSE(m.all_ram);
@@ -45,9 +52,7 @@ TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
     testing::internal::CaptureStderr();
     m.run();
     testing::internal::GetCapturedStderr();
-    std::vector<std::pair<char, uint16_t>> seen;
-    for (const Access& access : m.log)
-        seen.push_back({access.kind, access.address});
+    std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'w', 0xC001},
                                                             {'w', 0xC000},
                                                             {'r', 0xC010},
@@ -69,9 +74,7 @@ TEST(PageMap, InstructionsAndWordsThatRunIntoTheDevicePage) {
     testing::internal::CaptureStderr();
     m.run();
     testing::internal::GetCapturedStderr();
-    std::vector<std::pair<char, uint16_t>> seen;
-    for (const Access& access : m.log)
-        seen.push_back({access.kind, access.address});
+    std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{
                         {'r', 0xC000}, {'r', 0xC000}, {'r', 0xC001}, {'r', 0xC002}}));
     EXPECT_EQ(m.d, 0xBFFF); // $BFFF from RAM, $C000 through read
