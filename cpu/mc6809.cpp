@@ -1,14 +1,12 @@
 // Register file, construction and reset of the 6809.
 #include "cpu/mc6809.h"
 
-mc6809::mc6809() : image(new Cell[0x10000]()) {
+mc6809::mc6809() {
     memory = reinterpret_cast<uint8_t*>(image);
     mc6809::reset();
 }
 
-mc6809::~mc6809() {
-    delete[] image;
-}
+mc6809::~mc6809() = default;
 
 void mc6809::reset() {
     pc = read_word(0xFFFE);

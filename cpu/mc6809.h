@@ -356,8 +356,6 @@ public:
     void exg();
 
 private:
-    // The image the core reaches, allocated as cells; memory points at it too.
-    Cell* const image;
     FILE* trace_stream = nullptr;
     void run_traced();
 
@@ -369,4 +367,9 @@ private:
         (this->*operation)(value);
         write_byte(address, value);
     }
+
+    // The image the core reaches, as cells; memory points at it too. It is
+    // part of the machine, last, so that the core reaches it at a fixed
+    // offset from the machine itself, with no pointer to load first.
+    Cell image[0x10000] = {};
 };
