@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
 namespace {
@@ -437,8 +438,11 @@ using HandlerTable = std::array<Handler, 256>;
 
 // The handlers of one kind of bus, as the instruction at hand sees it:
 // every page RAM; its own bytes on RAM pages (fetched straight from the
-// image, its data accesses checked); or every access checked.
-enum Bus : int { all_ram_bus, code_in_ram_bus, checked_bus };
+// image, its data accesses checked); or every access checked. The fourth
+// kind has no table: it is the second with every byte the instruction
+// reads or writes on RAM pages too, which a handler of the second kind
+// tells before the instruction starts wherever it can.
+enum Bus : int { all_ram_bus, code_in_ram_bus, checked_bus, data_in_ram_bus };
 template <Bus Kind> struct Dispatch { static const HandlerTable page1; };
 
 // The indexed postbytes that indexed_operand hands to reserved_indexed.
@@ -474,7 +478,8 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
     static constexpr bool routes_postbyte = Kind == all_ram_bus && Routed && Mode == Indexed;
     // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
     // report a wrong register, call out; so does every unrouted handler.
-    static constexpr bool calls_out = Kind != all_ram_bus || !Routed || Mode == unchanged ||
+    static constexpr bool reaches_devices = Kind != all_ram_bus && Kind != data_in_ram_bus;
+    static constexpr bool calls_out = reaches_devices || !Routed || Mode == unchanged ||
                                       C == 0x3F ||
                                       (Page == 1 && (C == 0x3E || C == 0x1E || C == 0x1F));
 };
@@ -483,7 +488,10 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
 // byte accesses inline either straight to the image or to the page check.
 template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) {
     machine.all_ram = Kind == all_ram_bus;
-    if constexpr (Kind != all_ram_bus) machine.code_in_ram = Kind == code_in_ram_bus;
+    if constexpr (Kind != all_ram_bus) {
+        machine.code_in_ram = Kind == code_in_ram_bus || Kind == data_in_ram_bus;
+        machine.data_in_ram = Kind == data_in_ram_bus;
+    }
 }
 
 // One instruction of a known code, after its opcode bytes: the mode, then
@@ -491,11 +499,13 @@ template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) 
 // as a constant too, so that a routed handler holds no call to the report.
 template <int Mode, Operation operation, Bus Kind, bool Routed>
 [[gnu::always_inline]] inline void run_operation(mc6809& machine) {
-    constexpr bool routed = Kind == all_ram_bus && Routed && Mode == Indexed;
+    constexpr bool routed = ((Kind == all_ram_bus && Routed) || Kind == data_in_ram_bus) &&
+                            Mode == Indexed;
     set_bus<Kind>(machine);
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
     if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
     (machine.*operation)();
+    if constexpr (Kind == data_in_ram_bus) machine.data_in_ram = false;
 }
 
 // The next instruction, if the budget and, where the instruction may have
@@ -504,6 +514,14 @@ template <int Mode, Operation operation, Bus Kind, bool Routed>
 // the table for an instruction whose bytes lie on RAM pages where they do.
 // On an all-RAM machine ir is left to the handlers that call out (the only
 // ones after which anything reads it) and to execute.
+// An opcode off the RAM pages is read out of line, so that the handlers'
+// own paths hold no call.
+[[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
+    uint8_t code = machine.read_byte(pc);
+    machine.ir = code;
+    return Dispatch<checked_bus>::page1[code](machine, pc, budget);
+}
+
 template <Bus Kind>
 [[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
     if (Kind == all_ram_bus)
@@ -513,9 +531,7 @@ template <Bus Kind>
         machine.ir = code;
         return Dispatch<code_in_ram_bus>::page1[code](machine, pc, budget);
     }
-    uint8_t code = machine.read_byte(pc);
-    machine.ir = code;
-    return Dispatch<checked_bus>::page1[code](machine, pc, budget);
+    return dispatch_checked(machine, pc, budget);
 }
 
 template <Bus Kind, bool CallsOut>
@@ -549,11 +565,108 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     return next<Kind, This::calls_out>(machine, budget);
 }
 
+// What an instruction reads and writes besides its own bytes: registers
+// only; the one operand its mode addresses (a byte or a word); or more (the
+// stack, a hook, a report, which may call out).
+enum Footprint { registers_only, one_operand, more };
+constexpr Footprint footprint(int page, int code, int mode) {
+    bool stack_or_call = false;
+    if (page == 1) {
+        switch (code) {
+        case 0x17: // LBSR
+        case 0x1E: // EXG
+        case 0x1F: // TFR
+        case 0x34: // PSHS
+        case 0x35: // PULS
+        case 0x36: // PSHU
+        case 0x37: // PULU
+        case 0x39: // RTS
+        case 0x3B: // RTI
+        case 0x3E: // the reset
+        case 0x3F: // SWI
+        case 0x8D: // BSR
+        case 0x9D: // JSR
+        case 0xAD:
+        case 0xBD: stack_or_call = true; break;
+        default: break;
+        }
+    } else {
+        stack_or_call = code == 0x3F; // SWI2, SWI3
+    }
+    if (stack_or_call) return more;
+    return mode == Direct || mode == Extended || mode == Indexed ? one_operand : registers_only;
+}
+
+// Whether the operand of the instruction whose bytes after the opcode
+// start at pc, taken as a word, lies on RAM pages: worked out from the
+// registers and the instruction's bytes with no step done. The indirect
+// and the reserved indexed forms say no.
+template <int Mode> [[gnu::always_inline]] inline bool operand_on_ram_pages(const mc6809& machine,
+                                                                            uint16_t pc) {
+    auto byte_at = [&](int address) { return machine.image_byte(static_cast<uint16_t>(address)); };
+    auto word_at = [&](int address) { return byte_at(address) << 8 | byte_at(address + 1); };
+    int address = 0;
+    if constexpr (Mode == Direct) {
+        address = machine.dp << 8 | byte_at(pc);
+    } else if constexpr (Mode == Extended) {
+        address = word_at(pc);
+    } else {
+        uint8_t postbyte = byte_at(pc);
+        int r = machine.index_registers[(postbyte >> 5) & 3];
+        if (!(postbyte & 0x80)) {
+            address = r + alu::extend5(postbyte);
+        } else {
+            switch (postbyte & 0x1F) {
+            case 0x00:
+            case 0x01:
+            case 0x04: address = r; break;
+            case 0x02: address = r - 1; break;
+            case 0x03: address = r - 2; break;
+            case 0x05: address = r + alu::extend8(machine.b); break;
+            case 0x06: address = r + alu::extend8(machine.a); break;
+            case 0x08: address = r + alu::extend8(byte_at(pc + 1)); break;
+            case 0x09: address = r + word_at(pc + 1); break;
+            case 0x0B: address = r + machine.d; break;
+            case 0x0C: address = pc + 2 + alu::extend8(byte_at(pc + 1)); break;
+            case 0x0D: address = pc + 3 + word_at(pc + 1); break;
+            default: return false;
+            }
+        }
+    }
+    return machine.ram_page(static_cast<uint16_t>(address)) &&
+           machine.ram_page(static_cast<uint16_t>(address + 1));
+}
+
+// An instruction whose own bytes lie on RAM pages runs as one of the data
+// kind where it reads and writes registers only or an operand on RAM
+// pages; else as it is, out of line, so that the fast path holds no call.
+template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
+          Bus Kind, bool Routed>
+[[gnu::always_inline]] inline uint16_t run_on_bus(mc6809& machine, uint16_t pc, int budget) {
+    constexpr Footprint touches = footprint(Page, C, Mode);
+    if constexpr (Kind == code_in_ram_bus && touches == registers_only) {
+        return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(machine, pc,
+                                                                                       budget);
+    } else if constexpr (Kind == code_in_ram_bus && touches == one_operand) {
+        if (operand_on_ram_pages<Mode>(machine, pc))
+            return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(
+                machine, pc, budget);
+        return Code<C, Kind, Routed>::run_with_devices(machine, pc, budget);
+    } else {
+        return run_instruction<Code, Page, C, Mode, operation, Kind, Routed>(machine, pc, budget);
+    }
+}
+
 // Pages 2 and 3 ($10 and $11 prefixes), by the second byte.
 template <int Page> struct Prefixed {
     template <int C, Bus Kind, bool Routed> struct Code {
         static constexpr Operation operation = Page == 2 ? page2_operation(C) : page3_operation(C);
         HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+            return run_on_bus<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
+                machine, pc, budget);
+        }
+        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine,
+                                                                      uint16_t pc, int budget) {
             return run_instruction<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
@@ -591,6 +704,11 @@ template <int C, Bus Kind, bool Routed> struct Page1 {
         }
     }
     HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+        return run_on_bus<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
+            machine, pc, budget);
+    }
+    [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
+                                                                  int budget) {
         return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }

@@ -37,12 +37,15 @@ public:
     AddressingMode addressing_mode = Immediate;
     // Set by the dispatch handlers as the constants they are for the
     // handler at hand (next to each other, so that they are stored at
-    // once): code_in_ram while the instruction lies on RAM pages (not
-    // looked at while all_ram is); plain_postbyte where the handler has
-    // already sent a reserved postbyte elsewhere, so that indexed_operand
-    // has no report path (cleared when execute or run ends).
+    // once): code_in_ram while the instruction lies on RAM pages and
+    // data_in_ram while every byte it reads or writes does too (neither
+    // looked at while all_ram is; data_in_ram is false again when the
+    // instruction ends); plain_postbyte where the handler has already sent
+    // a reserved postbyte elsewhere, so that indexed_operand has no report
+    // path (cleared when execute or run ends).
     bool plain_postbyte = false;
     bool code_in_ram = false;
+    bool data_in_ram = false;
     // X, Y, U and S in the order of an indexed postbyte's bits 6-5, so
     // that the postbyte picks its register by position.
     union {
@@ -76,14 +79,14 @@ public:
     // keeps the registers in host registers across the core's stores.
     enum class Cell : uint8_t {};
     uint8_t read_byte(uint16_t address) {
-        return (all_ram || ram_page(address)) ? static_cast<uint8_t>(image[address])
-                                              : read(address);
+        return (all_ram || data_in_ram || ram_page(address)) ? static_cast<uint8_t>(image[address])
+                                                             : read(address);
     }
     uint8_t image_byte(uint16_t address) const {
         return static_cast<uint8_t>(image[address]);
     }
     void write_byte(uint16_t address, uint8_t byte) {
-        if (all_ram || ram_page(address))
+        if (all_ram || data_in_ram || ram_page(address))
             image[address] = static_cast<Cell>(byte);
         else
             write(address, byte);
@@ -123,7 +126,7 @@ public:
         write_byte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word));
     }
     bool word_in_ram(uint16_t address) const {
-        return (address & 0xFF) != 0xFF && (all_ram || ram_page(address));
+        return (address & 0xFF) != 0xFF && (all_ram || data_in_ram || ram_page(address));
     }
     uint16_t image_word(uint16_t address) const {
         uint16_t word;

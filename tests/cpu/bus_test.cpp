@@ -198,4 +198,70 @@ TEST(PageMap, RandomProgramsRunAlikeOnEveryBus) {
     testing::internal::GetCapturedStderr();
 }
 
+// Every operand form, one instruction at a time, with its operand at or
+// near the device page: the device sees exactly the accesses, values and
+// register states at each, that a machine mapping nothing sees on that
+// page. Direct and extended operands and every indexed postbyte, bytes
+// and words, reads, writes and read-modify-writes, on pages 1, 2 and 3,
+// from an instruction at $BExx, so that its own bytes lie on RAM pages.
+TEST(PageMap, EveryOperandFormReachesTheDevicePage) {
+    const std::vector<std::vector<uint8_t>> indexed_opcodes = {
+        {0xA6}, {0xA7}, {0xEC}, {0xED}, {0x6C}, {0x30}, {0x10, 0xAE}, {0x11, 0xA3}};
+    const std::vector<std::vector<uint8_t>> other_opcodes = {
+        {0x96}, {0x97}, {0xDC}, {0x0C}, {0xB6}, {0xFD}, {0x10, 0x9E}, {0x11, 0xBC}};
+    std::mt19937 random(1979);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto near_the_page = [&] { return static_cast<uint16_t>(0xBF80 + byte(random)); };
+    WindowMachine window;
+    RecordingMachine unmapped;
+    testing::internal::CaptureStderr();
+    auto run_one = [&](std::vector<uint8_t> instruction, const std::string& what) {
+        // An offset or address byte that keeps the operand near the page more often than not.
+        const uint8_t leading[] = {0x00, 0x01, 0xFF, 0xBF, 0xC0,
+                                   static_cast<uint8_t>(byte(random) % 8),
+                                   static_cast<uint8_t>(byte(random))};
+        instruction.push_back(leading[byte(random) % 7]);
+        instruction.push_back(static_cast<uint8_t>(byte(random)));
+        instruction.push_back(static_cast<uint8_t>(byte(random)));
+        uint16_t start = static_cast<uint16_t>(0xBE00 + byte(random) % 0xF8);
+        uint16_t x = near_the_page(), y = near_the_page(), u = near_the_page(), s = near_the_page();
+        auto a = static_cast<uint8_t>(byte(random) % 8), b = static_cast<uint8_t>(byte(random));
+        uint8_t dp = byte(random) < 128 ? 0xC0 : 0xBF;
+        for (mc6809* m : {static_cast<mc6809*>(&window), static_cast<mc6809*>(&unmapped)}) {
+            for (int i = 0; i < 0x300; i++)
+                m->memory[0xBE00 + i] = static_cast<uint8_t>(i * 7);
+            load_bytes(*m, start, instruction);
+            m->pc = start;
+            m->x = x;
+            m->y = y;
+            m->u = u;
+            m->s = s;
+            m->a = a;
+            m->b = b;
+            m->dp = dp;
+            m->halted = 0;
+            m->execute();
+        }
+        std::vector<Access> on_the_page;
+        for (const Access& access : unmapped.log)
+            if ((access.address >> 8) == 0xC0) on_the_page.push_back(access);
+        ASSERT_EQ(window.log, on_the_page) << what;
+        ASSERT_EQ(window.pc, unmapped.pc) << what;
+        window.log.clear();
+        unmapped.log.clear();
+    };
+    for (const std::vector<uint8_t>& opcode : indexed_opcodes)
+        for (int postbyte = 0; postbyte < 256; postbyte++)
+            for (int trial = 0; trial < 8; trial++) {
+                std::vector<uint8_t> instruction = opcode;
+                instruction.push_back(static_cast<uint8_t>(postbyte));
+                run_one(instruction, "postbyte " + std::to_string(postbyte) + " after " +
+                                         std::to_string(opcode.back()));
+            }
+    for (const std::vector<uint8_t>& opcode : other_opcodes)
+        for (int trial = 0; trial < 256; trial++)
+            run_one(opcode, "opcode " + std::to_string(opcode.back()));
+    testing::internal::GetCapturedStderr();
+}
+
 } // namespace
