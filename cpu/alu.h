@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "cpu/mc6809.h"
 
@@ -91,7 +92,43 @@ template <class T> constexpr uint8_t word_codes(uint8_t cc, T result, bool overf
     return static_cast<uint8_t>((cc & ~NZVC) | bits);
 }
 
+#if defined(__x86_64__)
+// The host's own flags of the same 16-bit operation, where it has them: its
+// sign, zero and carry flags as LAHF leaves them in a byte (bits 7, 6 and
+// 0) are moved into place by a table, its overflow comes by SETO. Fewer
+// steps than working the four out, on the instructions that run the most
+// (the compares).
+constexpr std::array<uint8_t, 256> host_sign_zero_carry = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned flags = 0; flags < 256; flags++)
+        table[flags] = static_cast<uint8_t>(((flags & 0x80) ? N : 0) | ((flags & 0x40) ? Z : 0) |
+                                            ((flags & 0x01) ? C : 0));
+    return table;
+}();
+
+template <bool Subtract>
+inline Result<uint16_t> host_word(uint8_t cc, uint16_t left, uint16_t right) {
+    uint16_t result = left;
+    uint16_t flags; // AH: as LAHF leaves it; AL: the overflow, 0 or 1
+    if constexpr (Subtract)
+        asm("subw %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+r"(result), "=a"(flags)
+            : [right] "r"(right)
+            : "cc");
+    else
+        asm("addw %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+r"(result), "=a"(flags)
+            : [right] "r"(right)
+            : "cc");
+    unsigned bits = host_sign_zero_carry[static_cast<uint8_t>(flags >> 8)] | ((flags & 1) << 1);
+    return {result, static_cast<uint8_t>((cc & ~NZVC) | bits)};
+}
+#endif
+
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) return host_word<false>(cc, left, right);
+#endif
     uint16_t result = 0;
     int16_t signed_result = 0;
     bool carry = __builtin_add_overflow(left, right, &result);
@@ -101,6 +138,9 @@ constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
 }
 
 constexpr Result<uint16_t> sub16(uint8_t cc, uint16_t left, uint16_t right) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) return host_word<true>(cc, left, right);
+#endif
     uint16_t result = 0;
     int16_t signed_result = 0;
     bool borrow = __builtin_sub_overflow(left, right, &result);
@@ -119,17 +159,40 @@ constexpr uint8_t logic16(uint8_t cc, uint16_t r) {
 
 // Left shifts and rotates (ASL, ROL): the carry goes into bit 0, C is the
 // bit shifted out and V bit 7 against bit 6 of the value, as an addition of
-// the value to itself would give them; H is kept.
+// the value to itself would give them; H is kept. The four flags of every
+// value and carry are looked up: one load in place of the bit work.
+constexpr uint8_t shift_left_bits(unsigned value, unsigned carry) {
+    auto r = static_cast<uint8_t>(value << 1 | carry);
+    return static_cast<uint8_t>(negative_zero[r] | (((value ^ r) >> 6) & V) | (value >> 7));
+}
+constexpr std::array<uint8_t, 512> shift_left_codes = [] {
+    std::array<uint8_t, 512> table{};
+    for (unsigned index = 0; index < 512; index++)
+        table[index] = shift_left_bits(index & 0xFF, index >> 8);
+    return table;
+}();
+
 constexpr Result<uint8_t> shift_left(uint8_t cc, uint8_t value, int carry) {
     auto r = static_cast<uint8_t>(value << 1 | carry);
-    unsigned bits = negative_zero[r] | (((value ^ r) >> 6) & V) | (value >> 7);
-    return {r, static_cast<uint8_t>((cc & ~NZVC) | bits)};
+    return {r, static_cast<uint8_t>((cc & ~NZVC) | shift_left_codes[carry << 8 | value])};
 }
 
 // Right shifts: C is the bit shifted out; N and Z from the result; V kept.
+// Looked up by value and by the bit that comes in at the top.
+constexpr std::array<uint8_t, 512> shift_right_codes = [] {
+    std::array<uint8_t, 512> table{};
+    for (unsigned index = 0; index < 512; index++) {
+        unsigned value = index & 0xFF;
+        auto r = static_cast<uint8_t>((value >> 1) | ((index >> 1) & 0x80));
+        table[index] = static_cast<uint8_t>(negative_zero[r] | (value & C));
+    }
+    return table;
+}();
+
 constexpr Result<uint8_t> shift_right(uint8_t cc, uint8_t value, uint8_t top_bit) {
     auto r = static_cast<uint8_t>((value >> 1) | top_bit);
-    return {r, condition_codes<8>(cc, N | Z | C, r, false, value & 0x01)};
+    unsigned index = (top_bit ? 0x100u : 0u) | value;
+    return {r, static_cast<uint8_t>((cc & ~(N | Z | C)) | shift_right_codes[index])};
 }
 
 // Sign extension of the 5-bit indexed offset and of 8-bit offsets, inline

@@ -486,9 +486,12 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
 
 // The bus flags as the constants they are for a table, stored so that the
 // byte accesses inline either straight to the image or to the page check.
+// On an all-RAM machine all_ram holds already: it is stated, not stored.
 template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) {
-    machine.all_ram = Kind == all_ram_bus;
-    if constexpr (Kind != all_ram_bus) {
+    if constexpr (Kind == all_ram_bus) {
+        if (!machine.all_ram) __builtin_unreachable();
+    } else {
+        machine.all_ram = false;
         machine.code_in_ram = Kind == code_in_ram_bus || Kind == data_in_ram_bus;
         machine.data_in_ram = Kind == data_in_ram_bus;
     }
@@ -567,8 +570,9 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
 
 // What an instruction reads and writes besides its own bytes: registers
 // only; the one operand its mode addresses (a byte or a word); or more (the
-// stack, a hook, a report, which may call out).
-enum Footprint { registers_only, one_operand, more };
+// stack, a hook, a report, which may call out). LEA computes an address
+// and reads nothing unless its postbyte is an indirect form.
+enum Footprint { registers_only, one_operand, effective_address_only, more };
 constexpr Footprint footprint(int page, int code, int mode) {
     bool stack_or_call = false;
     if (page == 1) {
@@ -594,47 +598,48 @@ constexpr Footprint footprint(int page, int code, int mode) {
         stack_or_call = code == 0x3F; // SWI2, SWI3
     }
     if (stack_or_call) return more;
+    if (page == 1 && code >= 0x30 && code <= 0x33) return effective_address_only;
     return mode == Direct || mode == Extended || mode == Indexed ? one_operand : registers_only;
 }
 
+// The indexed forms whose address lies within 128 bytes of the base
+// register (no offset, 5 and 8 bits, A or B, the increments and
+// decrements), and those with no indirection at all.
+constexpr bool near_the_register(int postbyte) {
+    if (!(postbyte & 0x80)) return true;
+    int form = postbyte & 0x1F;
+    return form <= 0x06 || form == 0x08;
+}
+constexpr bool not_indirect(int postbyte) {
+    return !reserved_postbyte(postbyte) && (!(postbyte & 0x80) || !(postbyte & 0x10));
+}
+template <bool (*form)(int)> constexpr std::array<bool, 256> postbyte_table() {
+    std::array<bool, 256> table{};
+    for (int postbyte = 0; postbyte < 256; postbyte++)
+        table[postbyte] = form(postbyte);
+    return table;
+}
+constexpr std::array<bool, 256> postbytes_near_the_register = postbyte_table<near_the_register>();
+constexpr std::array<bool, 256> postbytes_not_indirect = postbyte_table<not_indirect>();
+
 // Whether the operand of the instruction whose bytes after the opcode
-// start at pc, taken as a word, lies on RAM pages: worked out from the
-// registers and the instruction's bytes with no step done. The indirect
-// and the reserved indexed forms say no.
-template <int Mode> [[gnu::always_inline]] inline bool operand_on_ram_pages(const mc6809& machine,
-                                                                            uint16_t pc) {
-    auto byte_at = [&](int address) { return machine.image_byte(static_cast<uint16_t>(address)); };
-    auto word_at = [&](int address) { return byte_at(address) << 8 | byte_at(address + 1); };
-    int address = 0;
+// start at pc, taken as a word, surely lies on RAM pages, told from the
+// registers and the instruction's bytes with no step done: its page and
+// the next are RAM (for an indexed form near its register, the pages of
+// everything within 128 bytes of it). Any other indexed form says no.
+template <int Mode>
+[[gnu::always_inline]] inline bool operand_on_ram_pages(const mc6809& machine, uint16_t pc) {
     if constexpr (Mode == Direct) {
-        address = machine.dp << 8 | byte_at(pc);
+        return machine.code_page(static_cast<uint16_t>(machine.dp << 8));
     } else if constexpr (Mode == Extended) {
-        address = word_at(pc);
+        auto high = machine.image_byte(pc);
+        return machine.code_page(static_cast<uint16_t>(high << 8 | machine.image_byte(static_cast<uint16_t>(pc + 1))));
     } else {
-        uint8_t postbyte = byte_at(pc);
-        int r = machine.index_registers[(postbyte >> 5) & 3];
-        if (!(postbyte & 0x80)) {
-            address = r + alu::extend5(postbyte);
-        } else {
-            switch (postbyte & 0x1F) {
-            case 0x00:
-            case 0x01:
-            case 0x04: address = r; break;
-            case 0x02: address = r - 1; break;
-            case 0x03: address = r - 2; break;
-            case 0x05: address = r + alu::extend8(machine.b); break;
-            case 0x06: address = r + alu::extend8(machine.a); break;
-            case 0x08: address = r + alu::extend8(byte_at(pc + 1)); break;
-            case 0x09: address = r + word_at(pc + 1); break;
-            case 0x0B: address = r + machine.d; break;
-            case 0x0C: address = pc + 2 + alu::extend8(byte_at(pc + 1)); break;
-            case 0x0D: address = pc + 3 + word_at(pc + 1); break;
-            default: return false;
-            }
-        }
+        uint8_t postbyte = machine.image_byte(pc);
+        if (!postbytes_near_the_register[postbyte]) return false;
+        uint16_t r = machine.index_registers[(postbyte >> 5) & 3];
+        return machine.code_page(static_cast<uint16_t>(r - 128));
     }
-    return machine.ram_page(static_cast<uint16_t>(address)) &&
-           machine.ram_page(static_cast<uint16_t>(address + 1));
 }
 
 // An instruction whose own bytes lie on RAM pages runs as one of the data
@@ -647,6 +652,11 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     if constexpr (Kind == code_in_ram_bus && touches == registers_only) {
         return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(machine, pc,
                                                                                        budget);
+    } else if constexpr (Kind == code_in_ram_bus && touches == effective_address_only) {
+        if (postbytes_not_indirect[machine.image_byte(pc)])
+            return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(
+                machine, pc, budget);
+        return Code<C, Kind, Routed>::run_with_devices(machine, pc, budget);
     } else if constexpr (Kind == code_in_ram_bus && touches == one_operand) {
         if (operand_on_ram_pages<Mode>(machine, pc))
             return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(

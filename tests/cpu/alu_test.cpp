@@ -135,6 +135,16 @@ TEST(Alu, ShiftRightTakesCarryFromBitZero) {
     auto arithmetic = shift_right(0, 0x80, 0x80);
     EXPECT_EQ(arithmetic.value, 0xC0);
     EXPECT_EQ(arithmetic.cc, N);
+    // Every value and top bit: N and Z of the result, C bit 0, the rest kept.
+    for (int value = 0; value < 256; value++)
+        for (uint8_t top : {uint8_t{0}, uint8_t{0x80}})
+            for (uint8_t cc : {uint8_t{0}, uint8_t{0xFF}}) {
+                auto shifted = shift_right(cc, static_cast<uint8_t>(value), top);
+                int r = value >> 1 | top;
+                int flags = (r & 0x80 ? N : 0) | (r == 0 ? Z : 0) | (value & 1 ? C : 0);
+                ASSERT_EQ(shifted.value, r);
+                ASSERT_EQ(shifted.cc, (cc & ~(N | Z | C)) | flags) << value << " top " << int{top};
+            }
 }
 
 // DAA against decimal arithmetic: for every pair of BCD bytes, the binary

@@ -211,7 +211,7 @@ TEST(PageMap, EveryOperandFormReachesTheDevicePage) {
         {0x96}, {0x97}, {0xDC}, {0x0C}, {0xB6}, {0xFD}, {0x10, 0x9E}, {0x11, 0xBC}};
     std::mt19937 random(1979);
     std::uniform_int_distribution<int> byte(0, 255);
-    auto near_the_page = [&] { return static_cast<uint16_t>(0xBF80 + byte(random)); };
+    auto near_the_page = [&] { return static_cast<uint16_t>(0xBF00 + byte(random) + byte(random) * 2); };
     WindowMachine window;
     RecordingMachine unmapped;
     testing::internal::CaptureStderr();
