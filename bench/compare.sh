@@ -5,7 +5,8 @@
 # bench/cpu_bench.cpp of this tree against each tree's core, assembles
 # bench/sieve.asm and bench/crc.asm with this tree's tavo-asm (for the
 # board and as OS-9 modules), and prints the median of RUNS runs of every
-# case in millions of 6809 instructions per second.
+# case in millions of 6809 instructions per second, the two trees run one
+# right after the other each time.
 #
 #   bench/compare.sh [commit]        default commit: e37726b
 #   RUNS=5 REPS=1000 WORK=/tmp/tavo-compare bench/compare.sh
@@ -50,53 +51,71 @@ for program in sieve crc; do
     "$asm" -f os9 -D OS9=1 -D REPS="$reps" -o "$work/root/CMDS/$program" "$here/bench/$program.asm"
 done
 
-# Median wall-clock seconds of RUNS runs of a command (its output
-# discarded); the script stops if a run fails.
-median_seconds() {
-    for i in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 </dev/null || { echo "failed: $*" >&2; return 1; }
-        end=$(date +%s.%N)
-        echo "$end - $start" | bc -l
-    done >"$work/times"
-    sort -n "$work/times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+# Wall-clock seconds of one run of a command (its output discarded); the
+# script stops if a run fails.
+seconds_of() {
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 </dev/null || { echo "failed: $*" >&2; return 1; }
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
 }
 
 mips() { # instructions seconds
     echo "$1 / $2 / 1000000" | bc -l | xargs printf '%.1f'
 }
 
-table="$work/table.txt"
-: >"$table"
-row() { # case before after
-    printf '%-34s %9s %9s %7sx\n' "$1" "$2" "$3" "$(echo "$3 / $2" | bc -l | xargs printf '%.1f')" >>"$table"
+# The MIPS figure of a cpu_bench line.
+mips_of_line() {
+    awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }'
 }
 
-# The core in-process: cpu_bench's own median per machine and program.
-for tree in after before; do
-    "$work/cpu_bench-$tree" --runs "$runs" --reps "$reps" "$work/sieve.hex" "$work/crc.hex" \
-        >"$work/cpu_bench-$tree.txt"
-done
-while IFS= read -r line; do
-    key=$(echo "$line" | cut -c1-35 | sed 's/ *$//')
-    mips_after=$(echo "$line" | awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
-    mips_before=$(grep -F "$key" "$work/cpu_bench-before.txt" | head -1 |
-        awk '{ for (i = 1; i <= NF; i++) if ($i == "MIPS") { print $(i - 1); exit } }')
-    row "$key" "$mips_before" "$mips_after"
-done <"$work/cpu_bench-after.txt"
+# One sample a line: tree, case, MIPS (tab-separated).
+samples="$work/samples"
+: >"$samples"
+sample() { # tree case mips
+    printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$samples"
+}
 
-# The programs as a user runs them.
+counts="$work/counts"
 for program in sieve crc; do
-    count=$("$work/cpu_bench-after" --count "$work/$program.hex")
-    for tree in before after; do
+    echo "$program $("$work/cpu_bench-after" --count "$work/$program.hex")"
+done >"$counts"
+count_of() { awk -v p="$1" '$1 == p { print $2 }' "$counts"; }
+
+# Every case runs RUNS times, the two trees one right after the other each
+# time, so that a change in the machine's speed while the script runs
+# touches both alike: the core in-process (cpu_bench, one run a case), then
+# the programs as a user runs them.
+for i in $(seq "$runs"); do
+    for tree in after before; do
+        "$work/cpu_bench-$tree" --runs 1 --reps "$reps" "$work/sieve.hex" "$work/crc.hex" \
+            >"$work/cpu_bench-$tree.txt"
+        while IFS= read -r line; do
+            sample "$tree" "$(echo "$line" | cut -c1-35 | sed 's/ *$//')" "$(echo "$line" | mips_of_line)"
+        done <"$work/cpu_bench-$tree.txt"
         build=$(build_of $tree)
-        seconds=$(median_seconds "$build/board/tavo" "$work/$program.hex")
-        eval "board_$tree=$(mips "$count" "$seconds")"
-        seconds=$(OSNINEDIR=$work/root median_seconds "$build/os9/kernel/os9run" "$program")
-        eval "os9_$tree=$(mips "$count" "$seconds")"
+        for program in sieve crc; do
+            count=$(count_of $program)
+            seconds=$(seconds_of "$build/board/tavo" "$work/$program.hex")
+            sample "$tree" "tavo $program.hex" "$(mips "$count" "$seconds")"
+            seconds=$(OSNINEDIR=$work/root seconds_of "$build/os9/kernel/os9run" "$program")
+            sample "$tree" "os9run $program" "$(mips "$count" "$seconds")"
+        done
     done
-    row "tavo $program.hex" "$board_before" "$board_after"
-    row "os9run $program" "$os9_before" "$os9_after"
+done
+
+median_of() { # tree case
+    awk -F '\t' -v t="$1" -v c="$2" '$1 == t && $2 == c { print $3 }' "$samples" | sort -n |
+        awk '{ m[NR] = $1 } END { print m[int((NR + 1) / 2)] }'
+}
+
+table="$work/table.txt"
+: >"$table"
+awk -F '\t' '$1 == "after" && !seen[$2]++ { print $2 }' "$samples" | while IFS= read -r key; do
+    before=$(median_of before "$key")
+    after_mips=$(median_of after "$key")
+    printf '%-34s %9s %9s %7sx\n' "$key" "$before" "$after_mips" \
+        "$(echo "$after_mips / $before" | bc -l | xargs printf '%.1f')" >>"$table"
 done
 
 echo "before: $base_commit   after: $(git -C "$here" rev-parse --short HEAD)$(git -C "$here" diff --quiet HEAD || echo ' (with changes)')"

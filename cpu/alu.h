@@ -68,10 +68,71 @@ constexpr uint8_t arithmetic_codes(uint8_t cc, uint8_t changed, int t, int left,
     return static_cast<uint8_t>((cc & ~changed) | (bits & changed));
 }
 
+#if defined(__x86_64__)
+// The host's own flags of the same operation, where it has them: its sign,
+// zero, auxiliary (carry out of bit 3) and carry flags, as LAHF leaves them
+// in a byte (bits 7, 6, 4 and 0), are moved into place by a table; its
+// overflow comes by SETO. Fewer steps than working them out.
+// The table, with H (for the 8-bit forms) and without (the 16-bit ones).
+template <bool Half> constexpr std::array<uint8_t, 256> host_flags = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned flags = 0; flags < 256; flags++)
+        table[flags] = static_cast<uint8_t>(((flags & 0x80) ? N : 0) | ((flags & 0x40) ? Z : 0) |
+                                            ((Half && (flags & 0x10)) ? H : 0) |
+                                            ((flags & 0x01) ? C : 0));
+    return table;
+}();
+
+// AH as LAHF left it, AL the overflow (0 or 1): the flags in place.
+template <bool Half> inline unsigned host_codes(uint16_t flags) {
+    return host_flags<Half>[static_cast<uint8_t>(flags >> 8)] | ((flags & 1u) << 1);
+}
+
+template <bool Subtract>
+inline Result<uint16_t> host_word(uint8_t cc, uint16_t left, uint16_t right) {
+    uint16_t result = left;
+    uint16_t flags;
+    if constexpr (Subtract)
+        asm("subw %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+r"(result), "=a"(flags)
+            : [right] "r"(right)
+            : "cc");
+    else
+        asm("addw %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+r"(result), "=a"(flags)
+            : [right] "r"(right)
+            : "cc");
+    return {result, static_cast<uint8_t>((cc & ~NZVC) | host_codes<false>(flags))};
+}
+
+// left +/- right +/- carry (0 or 1): the carry goes into the host's carry
+// flag first (BT), so ADC and SBC take it in as the 6809 does.
+template <bool Subtract>
+inline Result<uint8_t> host_byte(uint8_t cc, uint8_t left, uint8_t right, int carry,
+                                 uint8_t changed) {
+    uint8_t result = left;
+    uint16_t flags;
+    if constexpr (Subtract)
+        asm("btl $0, %k[carry]\n\tsbbb %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+q"(result), "=a"(flags)
+            : [right] "q"(right), [carry] "r"(carry)
+            : "cc");
+    else
+        asm("btl $0, %k[carry]\n\tadcb %[right], %[result]\n\tlahf\n\tseto %%al"
+            : [result] "+q"(result), "=a"(flags)
+            : [right] "q"(right), [carry] "r"(carry)
+            : "cc");
+    return {result, static_cast<uint8_t>((cc & ~changed) | (host_codes<true>(flags) & changed))};
+}
+#endif
+
 // left + right + carry. V is the carry into the sign bit against the carry
 // out of it; H is the carry out of bit 3.
 constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carry,
                                uint8_t changed) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) return host_byte<false>(cc, left, right, carry, changed);
+#endif
     int t = left + right + carry;
     return {static_cast<uint8_t>(t), arithmetic_codes<8>(cc, changed, t, left, right)};
 }
@@ -81,6 +142,10 @@ constexpr Result<uint8_t> add8(uint8_t cc, uint8_t left, uint8_t right, int carr
 // H is never computed: every subtraction leaves it as it was.
 constexpr Result<uint8_t> sub8(uint8_t cc, uint8_t left, uint8_t right, int borrow,
                                uint8_t changed) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated())
+        return host_byte<true>(cc, left, right, borrow, changed & ~H);
+#endif
     int t = left - right - borrow;
     return {static_cast<uint8_t>(t), arithmetic_codes<8>(cc, changed & ~H, t, left, right)};
 }
@@ -92,38 +157,6 @@ template <class T> constexpr uint8_t word_codes(uint8_t cc, T result, bool overf
     return static_cast<uint8_t>((cc & ~NZVC) | bits);
 }
 
-#if defined(__x86_64__)
-// The host's own flags of the same 16-bit operation, where it has them: its
-// sign, zero and carry flags as LAHF leaves them in a byte (bits 7, 6 and
-// 0) are moved into place by a table, its overflow comes by SETO. Fewer
-// steps than working the four out, on the instructions that run the most
-// (the compares).
-constexpr std::array<uint8_t, 256> host_sign_zero_carry = [] {
-    std::array<uint8_t, 256> table{};
-    for (unsigned flags = 0; flags < 256; flags++)
-        table[flags] = static_cast<uint8_t>(((flags & 0x80) ? N : 0) | ((flags & 0x40) ? Z : 0) |
-                                            ((flags & 0x01) ? C : 0));
-    return table;
-}();
-
-template <bool Subtract>
-inline Result<uint16_t> host_word(uint8_t cc, uint16_t left, uint16_t right) {
-    uint16_t result = left;
-    uint16_t flags; // AH: as LAHF leaves it; AL: the overflow, 0 or 1
-    if constexpr (Subtract)
-        asm("subw %[right], %[result]\n\tlahf\n\tseto %%al"
-            : [result] "+r"(result), "=a"(flags)
-            : [right] "r"(right)
-            : "cc");
-    else
-        asm("addw %[right], %[result]\n\tlahf\n\tseto %%al"
-            : [result] "+r"(result), "=a"(flags)
-            : [right] "r"(right)
-            : "cc");
-    unsigned bits = host_sign_zero_carry[static_cast<uint8_t>(flags >> 8)] | ((flags & 1) << 1);
-    return {result, static_cast<uint8_t>((cc & ~NZVC) | bits)};
-}
-#endif
 
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
 #if defined(__x86_64__)
