@@ -740,6 +740,7 @@ template <Bus Kind> void run_table(mc6809& machine) {
     do {
         pc = dispatch<Kind>(machine, pc, chain_length);
     } while (!machine.boundary_pending());
+    machine.code_in_ram = false;
 }
 
 } // namespace
@@ -756,6 +757,7 @@ void mc6809::execute() {
         dispatch<checked_bus>(*this, pc, 1);
     }
     plain_postbyte = false;
+    code_in_ram = false;
 }
 
 void mc6809::run() {

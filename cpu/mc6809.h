@@ -42,7 +42,8 @@ public:
     // looked at while all_ram is; data_in_ram is false again when the
     // instruction ends); plain_postbyte where the handler has already sent
     // a reserved postbyte elsewhere, so that indexed_operand has no report
-    // path (cleared when execute or run ends).
+    // path. code_in_ram and plain_postbyte are cleared when execute or run
+    // ends, so that a fetch between instructions checks its page.
     bool plain_postbyte = false;
     bool code_in_ram = false;
     bool data_in_ram = false;

@@ -80,6 +80,25 @@ TEST(PageMap, InstructionsAndWordsThatRunIntoTheDevicePage) {
     EXPECT_EQ(m.d, 0xBFFF); // $BFFF from RAM, $C000 through read
 }
 
+// Between instructions (a hook's or a board's own fetch), the instruction
+// just run on RAM pages leaves nothing behind: a fetch from the device
+// page goes through read, after a step and after a run.
+TEST(PageMap, AFetchBetweenInstructionsChecksItsPage) {
+    WindowMachine m;
+    load_bytes(m, 0x1000, {0x12, 0x1F, 0x81}); // NOP; TFR A,X stops the run
+    m.execute();
+    m.pc = 0xC005;
+    m.fetch();
+    testing::internal::CaptureStderr();
+    m.pc = 0x1000;
+    m.run();
+    testing::internal::GetCapturedStderr();
+    m.pc = 0xC006;
+    m.fetch();
+    std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
+    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'r', 0xC005}, {'r', 0xC006}}));
+}
+
 TEST(PageMap, MappingEveryPageMakesTheMachineAllRam) {
     Machine m; // maps 0-255 itself
     EXPECT_TRUE(m.all_ram);
