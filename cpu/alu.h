@@ -74,12 +74,13 @@ constexpr uint8_t arithmetic_codes(uint8_t cc, uint8_t changed, int t, int left,
 // in a byte (bits 7, 6, 4 and 0), are moved into place by a table; its
 // overflow comes by SETO. Fewer steps than working them out.
 // The table, with H (for the 8-bit forms) and without (the 16-bit ones).
-template <bool Half> constexpr std::array<uint8_t, 256> host_flags = [] {
+template <bool Half>
+constexpr std::array<uint8_t, 256> host_flags = [] {
     std::array<uint8_t, 256> table{};
     for (unsigned flags = 0; flags < 256; flags++)
-        table[flags] = static_cast<uint8_t>(((flags & 0x80) ? N : 0) | ((flags & 0x40) ? Z : 0) |
-                                            ((Half && (flags & 0x10)) ? H : 0) |
-                                            ((flags & 0x01) ? C : 0));
+        table[flags] =
+            static_cast<uint8_t>(((flags & 0x80) ? N : 0) | ((flags & 0x40) ? Z : 0) |
+                                 ((Half && (flags & 0x10)) ? H : 0) | ((flags & 0x01) ? C : 0));
     return table;
 }();
 
@@ -156,7 +157,6 @@ template <class T> constexpr uint8_t word_codes(uint8_t cc, T result, bool overf
     unsigned bits = negative_zero_of<16>(result) | (overflow ? V : 0) | carry;
     return static_cast<uint8_t>((cc & ~NZVC) | bits);
 }
-
 
 constexpr Result<uint16_t> add16(uint8_t cc, uint16_t left, uint16_t right) {
 #if defined(__x86_64__)

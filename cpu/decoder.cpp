@@ -502,8 +502,8 @@ template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) 
 // as a constant too, so that a routed handler holds no call to the report.
 template <int Mode, Operation operation, Bus Kind, bool Routed>
 [[gnu::always_inline]] inline void run_operation(mc6809& machine) {
-    constexpr bool routed = ((Kind == all_ram_bus && Routed) || Kind == data_in_ram_bus) &&
-                            Mode == Indexed;
+    constexpr bool routed =
+        ((Kind == all_ram_bus && Routed) || Kind == data_in_ram_bus) && Mode == Indexed;
     set_bus<Kind>(machine);
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
     if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
@@ -511,12 +511,6 @@ template <int Mode, Operation operation, Bus Kind, bool Routed>
     if constexpr (Kind == data_in_ram_bus) machine.data_in_ram = false;
 }
 
-// The next instruction, if the budget and, where the instruction may have
-// called out, the boundary allow it.
-// The opcode at pc and its handler: on a machine with device pages, from
-// the table for an instruction whose bytes lie on RAM pages where they do.
-// On an all-RAM machine ir is left to the handlers that call out (the only
-// ones after which anything reads it) and to execute.
 // An opcode off the RAM pages is read out of line, so that the handlers'
 // own paths hold no call.
 [[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
@@ -525,6 +519,12 @@ template <int Mode, Operation operation, Bus Kind, bool Routed>
     return Dispatch<checked_bus>::page1[code](machine, pc, budget);
 }
 
+// The next instruction, if the budget and, where the instruction may have
+// called out, the boundary allow it.
+// The opcode at pc and its handler: on a machine with device pages, from
+// the table for an instruction whose bytes lie on RAM pages where they do.
+// On an all-RAM machine ir is left to the handlers that call out (the only
+// ones after which anything reads it) and to execute.
 template <Bus Kind>
 [[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
     if (Kind == all_ram_bus)
@@ -626,14 +626,18 @@ constexpr std::array<bool, 256> postbytes_not_indirect = postbyte_table<not_indi
 // start at pc, taken as a word, surely lies on RAM pages, told from the
 // registers and the instruction's bytes with no step done: its page and
 // the next are RAM (for an indexed form near its register, the pages of
-// everything within 128 bytes of it). Any other indexed form says no.
-template <int Mode>
+// everything within 128 bytes of it). Any other indexed form says no. For
+// LEA, whether it reads nothing at all.
+template <Footprint Touches, int Mode>
 [[gnu::always_inline]] inline bool operand_on_ram_pages(const mc6809& machine, uint16_t pc) {
-    if constexpr (Mode == Direct) {
+    if constexpr (Touches == effective_address_only) {
+        return postbytes_not_indirect[machine.image_byte(pc)];
+    } else if constexpr (Mode == Direct) {
         return machine.code_page(static_cast<uint16_t>(machine.dp << 8));
     } else if constexpr (Mode == Extended) {
         auto high = machine.image_byte(pc);
-        return machine.code_page(static_cast<uint16_t>(high << 8 | machine.image_byte(static_cast<uint16_t>(pc + 1))));
+        auto low = machine.image_byte(static_cast<uint16_t>(pc + 1));
+        return machine.code_page(static_cast<uint16_t>(high << 8 | low));
     } else {
         uint8_t postbyte = machine.image_byte(pc);
         if (!postbytes_near_the_register[postbyte]) return false;
@@ -651,14 +655,9 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     constexpr Footprint touches = footprint(Page, C, Mode);
     if constexpr (Kind == code_in_ram_bus && touches == registers_only) {
         return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(machine, pc,
-                                                                                       budget);
-    } else if constexpr (Kind == code_in_ram_bus && touches == effective_address_only) {
-        if (postbytes_not_indirect[machine.image_byte(pc)])
-            return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(
-                machine, pc, budget);
-        return Code<C, Kind, Routed>::run_with_devices(machine, pc, budget);
-    } else if constexpr (Kind == code_in_ram_bus && touches == one_operand) {
-        if (operand_on_ram_pages<Mode>(machine, pc))
+                                                                                        budget);
+    } else if constexpr (Kind == code_in_ram_bus && touches != more) {
+        if (operand_on_ram_pages<touches, Mode>(machine, pc))
             return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(
                 machine, pc, budget);
         return Code<C, Kind, Routed>::run_with_devices(machine, pc, budget);
@@ -675,8 +674,8 @@ template <int Page> struct Prefixed {
             return run_on_bus<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
-        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine,
-                                                                      uint16_t pc, int budget) {
+        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
+                                                                      int budget) {
             return run_instruction<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }

@@ -42,8 +42,9 @@ public:
     // looked at while all_ram is; data_in_ram is false again when the
     // instruction ends); plain_postbyte where the handler has already sent
     // a reserved postbyte elsewhere, so that indexed_operand has no report
-    // path. code_in_ram and plain_postbyte are cleared when execute or run
-    // ends, so that a fetch between instructions checks its page.
+    // path. code_in_ram is cleared when a step or a chain of handlers ends,
+    // so that a fetch between instructions checks its page; plain_postbyte
+    // when execute or run ends.
     bool plain_postbyte = false;
     bool code_in_ram = false;
     bool data_in_ram = false;

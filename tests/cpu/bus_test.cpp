@@ -230,15 +230,17 @@ TEST(PageMap, EveryOperandFormReachesTheDevicePage) {
         {0x96}, {0x97}, {0xDC}, {0x0C}, {0xB6}, {0xFD}, {0x10, 0x9E}, {0x11, 0xBC}};
     std::mt19937 random(1979);
     std::uniform_int_distribution<int> byte(0, 255);
-    auto near_the_page = [&] { return static_cast<uint16_t>(0xBF00 + byte(random) + byte(random) * 2); };
+    auto near_the_page = [&] {
+        return static_cast<uint16_t>(0xBF00 + byte(random) + byte(random) * 2);
+    };
     WindowMachine window;
     RecordingMachine unmapped;
     testing::internal::CaptureStderr();
     auto run_one = [&](std::vector<uint8_t> instruction, const std::string& what) {
         // An offset or address byte that keeps the operand near the page more often than not.
-        const uint8_t leading[] = {0x00, 0x01, 0xFF, 0xBF, 0xC0,
-                                   static_cast<uint8_t>(byte(random) % 8),
-                                   static_cast<uint8_t>(byte(random))};
+        auto small = static_cast<uint8_t>(byte(random) % 8);
+        auto any = static_cast<uint8_t>(byte(random));
+        const uint8_t leading[] = {0x00, 0x01, 0xFF, 0xBF, 0xC0, small, any};
         instruction.push_back(leading[byte(random) % 7]);
         instruction.push_back(static_cast<uint8_t>(byte(random)));
         instruction.push_back(static_cast<uint8_t>(byte(random)));
