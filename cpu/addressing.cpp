@@ -25,7 +25,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
         finish_indexed(postbyte, operand);
         return value;
     }
-    default: invalid("addressing mode"); return 0;
+    default: report("addressing mode"); return 0;
     }
 }
 
@@ -40,7 +40,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
         finish_indexed(postbyte, operand);
         return read_word(operand.address);
     }
-    default: invalid("addressing mode"); return 0;
+    default: report("addressing mode"); return 0;
     }
 }
 
@@ -54,7 +54,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
         finish_indexed(postbyte, operand);
         return operand.address;
     }
-    default: invalid("addressing mode"); return 0;
+    default: report("addressing mode"); return 0;
     }
 }
 
@@ -160,7 +160,7 @@ uint16_t mc6809::indexed_address(uint8_t postbyte) {
         break;
     }
     case 0x1F: address = fetch_word(); break;
-    default: invalid("indirect addressing postbyte"); break;
+    default: report("indirect addressing postbyte"); break;
     }
     if (postbyte & 0x10) address = read_word(address);
     return address;
@@ -171,7 +171,7 @@ void mc6809::pre_decrement(uint8_t postbyte) {
     case 0x82: index_register(postbyte) -= 1; break;
     case 0x83:
     case 0x93: index_register(postbyte) -= 2; break;
-    case 0x92: invalid("predecrement"); break;
+    case 0x92: report("predecrement"); break;
     default: break;
     }
 }
@@ -181,7 +181,7 @@ void mc6809::post_increment(uint8_t postbyte) {
     case 0x80: index_register(postbyte) += 1; break;
     case 0x81:
     case 0x91: index_register(postbyte) += 2; break;
-    case 0x90: invalid("postincrement"); break;
+    case 0x90: report("postincrement"); break;
     default: break;
     }
 }

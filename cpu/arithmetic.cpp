@@ -1,78 +1,69 @@
 // Additions, subtractions and compares (8 and 16 bits), NEG, INC, DEC, and
 // DAA, MUL, SEX, ABX. Each family is one core taking the register by
-// reference; the flag rules live in the pure cores of alu.h.
+// reference; the flag rules live in the pure cores of alu.h, the flags in
+// cpu/flags.h.
 #include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
 void mc6809::add(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::add8(cc, r, operand, 0, alu::HNZVC);
-    r = value;
-    cc = flags;
+    auto sum = alu::add8(r, operand, 0);
+    flags.half_carries = alu::half_carries(r, operand, sum.value);
+    r = arithmetic(sum);
 }
 
 void mc6809::add_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::add8(cc, r, operand, cc & C, alu::HNZVC);
-    r = value;
-    cc = flags;
+    auto sum = alu::add8(r, operand, flags.carry);
+    flags.half_carries = alu::half_carries(r, operand, sum.value);
+    r = arithmetic(sum);
 }
 
 void mc6809::subtract(uint8_t& r) {
-    uint8_t operand = read_operand();
-    auto [value, flags] = alu::sub8(cc, r, operand, 0, alu::NZVC);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::sub8(r, read_operand(), 0));
 }
 
 void mc6809::subtract_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
-    auto [value, flags] = alu::sub8(cc, r, operand, cc & C, alu::NZVC);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::sub8(r, operand, flags.carry));
 }
 
 // The register is read after the operand, so an auto-increment of it counts.
 void mc6809::compare(const uint8_t& r) {
     uint8_t operand = read_operand();
-    cc = alu::sub8(cc, r, operand, 0, alu::NZVC).cc;
+    arithmetic(alu::sub8(r, operand, 0));
 }
 
 void mc6809::negate(uint8_t& r) {
-    auto [value, flags] = alu::sub8(cc, 0, r, 0, alu::NZVC);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::sub8(0, r, 0));
 }
 
+// INC and DEC leave C as it was.
 void mc6809::increment(uint8_t& r) {
-    auto [value, flags] = alu::add8(cc, r, 1, 0, alu::NZV);
-    r = value;
-    cc = flags;
+    auto sum = alu::add8(r, 1, 0);
+    flags.result8(sum.value);
+    flags.overflow = sum.overflow;
+    r = sum.value;
 }
 
 void mc6809::decrement(uint8_t& r) {
-    auto [value, flags] = alu::sub8(cc, r, 1, 0, alu::NZV);
-    r = value;
-    cc = flags;
+    auto sum = alu::sub8(r, 1, 0);
+    flags.result8(sum.value);
+    flags.overflow = sum.overflow;
+    r = sum.value;
 }
 
 void mc6809::add_word(uint16_t& r) {
-    uint16_t operand = read_word_operand();
-    auto [value, flags] = alu::add16(cc, r, operand);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::add16(r, read_word_operand()));
 }
 
 void mc6809::subtract_word(uint16_t& r) {
-    uint16_t operand = read_word_operand();
-    auto [value, flags] = alu::sub16(cc, r, operand);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::sub16(r, read_word_operand()));
 }
 
 void mc6809::compare_word(const uint16_t& r) {
     uint16_t operand = read_word_operand();
-    cc = alu::sub16(cc, r, operand).cc;
+    arithmetic(alu::sub16(r, operand));
 }
 
 void mc6809::adda() {
@@ -155,20 +146,23 @@ void mc6809::cmps() {
     compare_word(s);
 }
 
+// V is left as it was.
 void mc6809::daa() {
-    auto [value, flags] = alu::daa(cc, a);
-    a = value;
-    cc = flags;
+    auto adjusted = alu::daa(a, flags.h(), flags.c());
+    a = adjusted.value;
+    flags.result8(a);
+    flags.carry = adjusted.carry;
 }
 
 void mc6809::mul() {
     d = static_cast<uint16_t>(a * b);
-    cc = alu::condition_codes<16>(cc, Z | C, d, false, b & 0x80);
+    flags.zero_unless = d;
+    flags.carry = b >> 7;
 }
 
 void mc6809::sex() {
     a = (b & 0x80) ? 0xFF : 0x00;
-    cc = alu::condition_codes<16>(cc, N | Z, d);
+    flags.result16(d);
 }
 
 void mc6809::abx() {

@@ -33,7 +33,7 @@ void mc6809::push_registers(uint8_t mask, uint16_t& stack, uint16_t other) {
     if (mask & 0x08) push_byte(dp);
     if (mask & 0x04) push_byte(b);
     if (mask & 0x02) push_byte(a);
-    if (mask & 0x01) push_byte(cc);
+    if (mask & 0x01) push_byte(condition_codes());
 }
 
 void mc6809::pull_registers(uint8_t mask, uint16_t& stack, uint16_t& other) {
@@ -45,7 +45,11 @@ void mc6809::pull_registers(uint8_t mask, uint16_t& stack, uint16_t& other) {
         word = read_word(stack);
         stack = static_cast<uint16_t>(stack + 2);
     };
-    if (mask & 0x01) pull_byte(cc);
+    if (mask & 0x01) {
+        uint8_t byte;
+        pull_byte(byte);
+        set_condition_codes(byte);
+    }
     if (mask & 0x02) pull_byte(a);
     if (mask & 0x04) pull_byte(b);
     if (mask & 0x08) pull_byte(dp);
@@ -62,46 +66,46 @@ void mc6809::brn() {
     short_branch(false);
 }
 void mc6809::bhi() {
-    short_branch(!flag(C) && !flag(Z));
+    short_branch(!flags.c() && !flags.z());
 }
 void mc6809::bls() {
-    short_branch(flag(C) || flag(Z));
+    short_branch(flags.c() || flags.z());
 }
 void mc6809::bcc() {
-    short_branch(!flag(C));
+    short_branch(!flags.c());
 }
 void mc6809::bcs() {
-    short_branch(flag(C));
+    short_branch(flags.c());
 }
 void mc6809::bne() {
-    short_branch(!flag(Z));
+    short_branch(!flags.z());
 }
 void mc6809::beq() {
-    short_branch(flag(Z));
+    short_branch(flags.z());
 }
 void mc6809::bvc() {
-    short_branch(!flag(V));
+    short_branch(!flags.v());
 }
 void mc6809::bvs() {
-    short_branch(flag(V));
+    short_branch(flags.v());
 }
 void mc6809::bpl() {
-    short_branch(!flag(N));
+    short_branch(!flags.n());
 }
 void mc6809::bmi() {
-    short_branch(flag(N));
+    short_branch(flags.n());
 }
 void mc6809::bge() {
-    short_branch(flag(N) == flag(V));
+    short_branch(flags.n() == flags.v());
 }
 void mc6809::blt() {
-    short_branch(flag(N) != flag(V));
+    short_branch(flags.n() != flags.v());
 }
 void mc6809::bgt() {
-    short_branch(!flag(Z) && flag(N) == flag(V));
+    short_branch(!flags.z() && flags.n() == flags.v());
 }
 void mc6809::ble() {
-    short_branch(flag(Z) || flag(N) != flag(V));
+    short_branch(flags.z() || flags.n() != flags.v());
 }
 
 void mc6809::lbra() {
@@ -111,46 +115,46 @@ void mc6809::lbrn() {
     long_branch(false);
 }
 void mc6809::lbhi() {
-    long_branch(!flag(C) && !flag(Z));
+    long_branch(!flags.c() && !flags.z());
 }
 void mc6809::lbls() {
-    long_branch(flag(C) || flag(Z));
+    long_branch(flags.c() || flags.z());
 }
 void mc6809::lbcc() {
-    long_branch(!flag(C));
+    long_branch(!flags.c());
 }
 void mc6809::lbcs() {
-    long_branch(flag(C));
+    long_branch(flags.c());
 }
 void mc6809::lbne() {
-    long_branch(!flag(Z));
+    long_branch(!flags.z());
 }
 void mc6809::lbeq() {
-    long_branch(flag(Z));
+    long_branch(flags.z());
 }
 void mc6809::lbvc() {
-    long_branch(!flag(V));
+    long_branch(!flags.v());
 }
 void mc6809::lbvs() {
-    long_branch(flag(V));
+    long_branch(flags.v());
 }
 void mc6809::lbpl() {
-    long_branch(!flag(N));
+    long_branch(!flags.n());
 }
 void mc6809::lbmi() {
-    long_branch(flag(N));
+    long_branch(flags.n());
 }
 void mc6809::lbge() {
-    long_branch(flag(N) == flag(V));
+    long_branch(flags.n() == flags.v());
 }
 void mc6809::lblt() {
-    long_branch(flag(N) != flag(V));
+    long_branch(flags.n() != flags.v());
 }
 void mc6809::lbgt() {
-    long_branch(!flag(Z) && flag(N) == flag(V));
+    long_branch(!flags.z() && flags.n() == flags.v());
 }
 void mc6809::lble() {
-    long_branch(flag(Z) || flag(N) != flag(V));
+    long_branch(flags.z() || flags.n() != flags.v());
 }
 
 // The pushed return address is the address after the whole instruction.

@@ -478,10 +478,10 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
     static constexpr bool routes_postbyte = Kind == all_ram_bus && Routed && Mode == Indexed;
     // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
     // report a wrong register, call out; so does every unrouted handler.
+    static constexpr bool hook = C == 0x3F || (Page == 1 && C == 0x3E);
     static constexpr bool reaches_devices = Kind != all_ram_bus && Kind != data_in_ram_bus;
-    static constexpr bool calls_out = reaches_devices || !Routed || Mode == unchanged ||
-                                      C == 0x3F ||
-                                      (Page == 1 && (C == 0x3E || C == 0x1E || C == 0x1F));
+    static constexpr bool calls_out = reaches_devices || !Routed || Mode == unchanged || hook ||
+                                      (Page == 1 && (C == 0x1E || C == 0x1F));
 };
 
 // The bus flags as the constants they are for a table, stored so that the
@@ -500,14 +500,20 @@ template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) 
 // One instruction of a known code, after its opcode bytes: the mode, then
 // the operation with everything it calls inline; plain_postbyte is stored
 // as a constant too, so that a routed handler holds no call to the report.
-template <int Mode, Operation operation, Bus Kind, bool Routed>
+// A hook sees cc whole.
+template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 [[gnu::always_inline]] inline void run_operation(mc6809& machine) {
     constexpr bool routed =
         ((Kind == all_ram_bus && Routed) || Kind == data_in_ram_bus) && Mode == Indexed;
     set_bus<Kind>(machine);
     if constexpr (Mode != unchanged) machine.addressing_mode = static_cast<AddressingMode>(Mode);
     if constexpr (Mode == Indexed) machine.plain_postbyte = routed;
-    (machine.*operation)();
+    if constexpr (Hook) {
+        mc6809::FlagsShown whole(machine);
+        (machine.*operation)();
+    } else {
+        (machine.*operation)();
+    }
     if constexpr (Kind == data_in_ram_bus) machine.data_in_ram = false;
 }
 
@@ -564,7 +570,7 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     if constexpr (Kind == all_ram_bus && This::calls_out)
         machine.ir = Page == 1 ? C : (Page == 2 ? 0x1000 : 0x1100) | C;
     machine.pc = pc;
-    run_operation<Mode, operation, Kind, Routed>(machine);
+    run_operation<Mode, operation, Kind, Routed, This::hook>(machine);
     return next<Kind, This::calls_out>(machine, budget);
 }
 
@@ -735,6 +741,7 @@ constexpr int chain_length = 256;
 // The run loop of one kind of machine; the machine's pc is read afresh at
 // every entry, as the boundary's work (attend) may move it.
 template <Bus Kind> void run_table(mc6809& machine) {
+    mc6809::FlagsApart apart(machine);
     uint16_t pc = machine.pc;
     do {
         pc = dispatch<Kind>(machine, pc, chain_length);
@@ -747,6 +754,7 @@ template <Bus Kind> void run_table(mc6809& machine) {
 void mc6809::nop() {}
 
 void mc6809::execute() {
+    FlagsApart apart(*this);
     if (all_ram) {
         ir = image_byte(pc);
         if (ir == 0x10 || ir == 0x11)

@@ -1,15 +1,14 @@
 // Loads and stores of the 8- and 16-bit registers, and the LEA family.
-#include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
 void mc6809::load(uint8_t& r) {
     r = read_operand();
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 void mc6809::load_word(uint16_t& r) {
     r = read_word_operand();
-    cc = alu::logic16(cc, r);
+    flags.logic16(r);
 }
 
 // The register is read after the address is formed: STX ,X++ stores the
@@ -17,13 +16,13 @@ void mc6809::load_word(uint16_t& r) {
 void mc6809::store(const uint8_t& r) {
     uint16_t address = effective_address();
     write_byte(address, r);
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 void mc6809::store_word(const uint16_t& r) {
     uint16_t address = effective_address();
     write_word(address, r);
-    cc = alu::logic16(cc, r);
+    flags.logic16(r);
 }
 
 void mc6809::lda() {
@@ -73,12 +72,12 @@ void mc6809::sts() {
 // leaves X as it was.
 void mc6809::leax() {
     x = effective_address();
-    cc = alu::condition_codes<16>(cc, Z, x);
+    flags.zero_unless = x;
 }
 
 void mc6809::leay() {
     y = effective_address();
-    cc = alu::condition_codes<16>(cc, Z, y);
+    flags.zero_unless = y;
 }
 
 void mc6809::leas() {

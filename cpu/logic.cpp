@@ -5,68 +5,61 @@
 
 void mc6809::and_with(uint8_t& r) {
     r &= read_operand();
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 void mc6809::bit_test(const uint8_t& r) {
     uint8_t operand = read_operand();
-    cc = alu::logic8(cc, r & operand);
+    flags.logic8(r & operand);
 }
 
 void mc6809::exclusive_or(uint8_t& r) {
     r ^= read_operand();
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 void mc6809::or_with(uint8_t& r) {
     r |= read_operand();
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 void mc6809::complement(uint8_t& r) {
     r = static_cast<uint8_t>(~r);
-    cc = alu::condition_codes<8>(cc, alu::NZVC, r, false, true);
+    flags.logic8(r);
+    flags.carry = 1;
 }
 
 void mc6809::clear(uint8_t& r) {
     r = 0;
-    cc = alu::condition_codes<8>(cc, alu::NZVC, r);
+    flags.logic8(r);
+    flags.carry = 0;
 }
 
 void mc6809::test(uint8_t r) {
-    cc = alu::logic8(cc, r);
+    flags.logic8(r);
 }
 
 // ASL is the addition of the value to itself, ROL the same with the carry
 // in: V and C come out of the addition's rules; H is not affected.
 void mc6809::shift_left(uint8_t& r) {
-    auto [value, flags] = alu::shift_left(cc, r, 0);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::shift_left(r, 0));
 }
 
 void mc6809::rotate_left(uint8_t& r) {
-    auto [value, flags] = alu::shift_left(cc, r, cc & C);
-    r = value;
-    cc = flags;
+    r = arithmetic(alu::shift_left(r, flags.carry));
 }
 
+// The right shifts leave V as it was.
 void mc6809::shift_right_arithmetic(uint8_t& r) {
-    auto [value, flags] = alu::shift_right(cc, r, r & 0x80);
-    r = value;
-    cc = flags;
+    r = shifted_right(alu::shift_right(r, r & 0x80));
 }
 
 void mc6809::shift_right_logical(uint8_t& r) {
-    auto [value, flags] = alu::shift_right(cc, r, 0);
-    r = value;
-    cc = flags;
+    r = shifted_right(alu::shift_right(r, 0));
 }
 
 void mc6809::rotate_right(uint8_t& r) {
-    auto [value, flags] = alu::shift_right(cc, r, (cc & C) ? 0x80 : 0);
-    r = value;
-    cc = flags;
+    r = shifted_right(alu::shift_right(r, static_cast<uint8_t>(flags.carry << 7)));
 }
 
 void mc6809::anda() {
@@ -168,15 +161,15 @@ void mc6809::ror() {
 
 // Undocumented $02: the carry at the start of the instruction picks the operation.
 void mc6809::neg_or_com() {
-    if (flag(C))
+    if (flags.c())
         com();
     else
         neg();
 }
 
 void mc6809::andcc() {
-    cc &= fetch();
+    set_condition_codes(condition_codes() & fetch());
 }
 void mc6809::orcc() {
-    cc |= read_operand();
+    set_condition_codes(condition_codes() | read_operand());
 }

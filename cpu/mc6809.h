@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cpu/alu.h"
+#include "cpu/flags.h"
 #include "frame/tavo.h"
 
 // Immediate and Relative are one value: the operand routines cannot tell them apart.
@@ -24,14 +26,14 @@ class mc6809 : public TavoMotorola {
 public:
     // Condition-code bits of cc, most significant first.
     enum Flag : uint8_t {
-        E = 0x80, // entire state stacked
-        F = 0x40, // FIRQ mask (stored, never acted upon)
-        H = 0x20, // half carry
-        I = 0x10, // IRQ mask (stored, never acted upon)
-        N = 0x08, // negative
-        Z = 0x04, // zero
-        V = 0x02, // overflow
-        C = 0x01, // carry / borrow
+        E = Flags::E,
+        F = Flags::F,
+        H = Flags::H,
+        I = Flags::I,
+        N = Flags::N,
+        Z = Flags::Z,
+        V = Flags::V,
+        C = Flags::C,
     };
 
     AddressingMode addressing_mode = Immediate;
@@ -70,6 +72,13 @@ public:
         };
     };
     uint8_t cc = 0;
+    // While the core runs (flags_apart), N, Z, V, C and H are kept in
+    // flags, and cc holds E, F and I only. cc holds all eight again
+    // whenever anything outside the core may look at it: when execute or a
+    // run's chain ends, and around every hook, report and device access,
+    // after which the core takes the five back from cc.
+    Flags flags;
+    bool flags_apart = false;
 
     mc6809();
     mc6809(const mc6809&) = delete;
@@ -82,7 +91,7 @@ public:
     enum class Cell : uint8_t {};
     uint8_t read_byte(uint16_t address) {
         return (all_ram || data_in_ram || ram_page(address)) ? static_cast<uint8_t>(image[address])
-                                                             : read(address);
+                                                             : read_device(address);
     }
     uint8_t image_byte(uint16_t address) const {
         return static_cast<uint8_t>(image[address]);
@@ -91,8 +100,11 @@ public:
         if (all_ram || data_in_ram || ram_page(address))
             image[address] = static_cast<Cell>(byte);
         else
-            write(address, byte);
+            write_device(address, byte);
     }
+    // The virtual read and write, with cc whole while they run.
+    uint8_t read_device(uint16_t address);
+    void write_device(uint16_t address, uint8_t byte);
 
     // The frame's fetch and word access, final and inline: the core's
     // every access goes through read_byte and write_byte above, which
@@ -158,11 +170,68 @@ public:
     virtual void on_swi3();
     virtual ~mc6809();
 
+    // The condition-code byte and its bits, inside the core or outside it.
+    uint8_t condition_codes() const {
+        return flags_apart ? flags.byte(cc) : cc;
+    }
+    void set_condition_codes(uint8_t byte) {
+        cc = byte;
+        if (flags_apart) flags.take(byte);
+    }
     bool flag(Flag bit) const {
-        return cc & bit;
+        return condition_codes() & bit;
     }
     void set_flag(Flag bit, bool on) {
-        cc = on ? (cc | bit) : (cc & ~bit);
+        uint8_t byte = condition_codes();
+        set_condition_codes(on ? (byte | bit) : (byte & ~bit));
+    }
+    // cc whole (flags_apart false) and the five taken back from it.
+    void settle_flags() {
+        cc = flags.byte(cc);
+        flags_apart = false;
+    }
+    void take_flags() {
+        flags.take(cc);
+        flags_apart = true;
+    }
+    // While one lives, cc is whole, for a hook, a report or a device; the
+    // core takes the flags back after it. Outside the core it does nothing.
+    class FlagsShown {
+    public:
+        explicit FlagsShown(mc6809& machine) : machine(machine), apart(machine.flags_apart) {
+            if (apart) machine.settle_flags();
+        }
+        ~FlagsShown() {
+            if (apart) machine.take_flags();
+        }
+        FlagsShown(const FlagsShown&) = delete;
+        FlagsShown& operator=(const FlagsShown&) = delete;
+
+    private:
+        mc6809& machine;
+        bool apart;
+    };
+    // While one lives, the core runs: the flags are apart (unless they
+    // are already), and cc whole again after it.
+    class FlagsApart {
+    public:
+        explicit FlagsApart(mc6809& machine) : machine(machine), apart(machine.flags_apart) {
+            if (!apart) machine.take_flags();
+        }
+        ~FlagsApart() {
+            if (!apart) machine.settle_flags();
+        }
+        FlagsApart(const FlagsApart&) = delete;
+        FlagsApart& operator=(const FlagsApart&) = delete;
+
+    private:
+        mc6809& machine;
+        bool apart;
+    };
+    // The frame's report, with cc whole while it runs.
+    void report(const char* text) {
+        FlagsShown shown(*this);
+        invalid(text);
     }
 
     // Implementation members, grouped by the file that defines them. They
@@ -191,6 +260,21 @@ public:
     void nop();
 
     // arithmetic.cpp: additions, subtractions, compares, NEG/INC/DEC, DAA, MUL, SEX, ABX
+    // N, Z, V and C of an addition, subtraction or shift; its result.
+    template <class T> T arithmetic(alu::Sum<T> sum) {
+        if constexpr (sizeof(T) == 1)
+            flags.result8(sum.value);
+        else
+            flags.result16(sum.value);
+        flags.overflow = sum.overflow;
+        flags.carry = sum.carry;
+        return sum.value;
+    }
+    uint8_t shifted_right(alu::Sum<uint8_t> shift) {
+        flags.result8(shift.value);
+        flags.carry = shift.carry;
+        return shift.value;
+    }
     void add(uint8_t& r);
     void add_with_carry(uint8_t& r);
     void subtract(uint8_t& r);

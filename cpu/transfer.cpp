@@ -39,10 +39,12 @@ void mc6809::tfr() {
     auto destination = static_cast<uint8_t>(postbyte & 0x0F);
     if (is_word_register(source) && is_word_register(destination))
         word_register(destination) = word_register(source);
-    else if (is_byte_register(source) && is_byte_register(destination))
+    else if (is_byte_register(source) && is_byte_register(destination)) {
+        FlagsShown whole(*this); // CC may be one of the two
         byte_register(destination) = byte_register(source);
+    }
     else
-        invalid("transfer register");
+        report("transfer register");
 }
 
 void mc6809::exg() {
@@ -51,8 +53,10 @@ void mc6809::exg() {
     auto second = static_cast<uint8_t>(postbyte & 0x0F);
     if (is_word_register(first) && is_word_register(second))
         std::swap(word_register(first), word_register(second));
-    else if (is_byte_register(first) && is_byte_register(second))
+    else if (is_byte_register(first) && is_byte_register(second)) {
+        FlagsShown whole(*this); // CC may be one of the two
         std::swap(byte_register(first), byte_register(second));
+    }
     else
-        invalid("exchange register");
+        report("exchange register");
 }

@@ -8,7 +8,7 @@ using namespace alu;
 
 namespace {
 
-constexpr uint8_t ALL = H | N | Z | V | C;
+constexpr uint8_t E = Flags::E, F = Flags::F, I = Flags::I;
 
 // Independent reference: signed and unsigned views of the operation.
 struct Expected {
@@ -31,11 +31,25 @@ Expected reference_sub(int left, int right, int borrow) {
             signed_difference < -128 || signed_difference > 127, left < right + borrow};
 }
 
-void expect_flags(uint8_t cc, const Expected& e) {
-    EXPECT_EQ((cc & N) != 0, e.n);
-    EXPECT_EQ((cc & Z) != 0, e.z);
-    EXPECT_EQ((cc & V) != 0, e.v);
-    EXPECT_EQ((cc & C) != 0, e.c);
+// The condition-code byte the core would show after an operation's flags.
+uint8_t codes_after(uint8_t before, const Sum<uint8_t>& sum, uint8_t half = 0) {
+    Flags flags;
+    flags.take(before);
+    flags.result8(sum.value);
+    flags.overflow = sum.overflow;
+    flags.carry = sum.carry;
+    if (half) flags.half_carries = half;
+    return flags.byte(before);
+}
+
+void expect_flags(const Sum<uint8_t>& sum, const Expected& e) {
+    Flags flags;
+    flags.result8(sum.value);
+    EXPECT_EQ(sum.value, e.value);
+    EXPECT_EQ(flags.n(), e.n);
+    EXPECT_EQ(flags.z(), e.z);
+    EXPECT_EQ(sum.overflow, e.v);
+    EXPECT_EQ(sum.carry, e.c);
 }
 
 TEST(Alu, Add8MatchesSignedAndUnsignedSumsForEveryPair) {
@@ -43,12 +57,13 @@ TEST(Alu, Add8MatchesSignedAndUnsignedSumsForEveryPair) {
         for (int left = 0; left < 256; left++)
             for (int right = 0; right < 256; right++) {
                 SCOPED_TRACE(testing::Message() << left << " + " << right << " + " << carry);
-                auto [value, cc] =
-                    add8(0, static_cast<uint8_t>(left), static_cast<uint8_t>(right), carry, ALL);
-                Expected e = reference_add(left, right, carry);
-                ASSERT_EQ(value, e.value);
-                expect_flags(cc, e);
-                ASSERT_EQ((cc & H) != 0, (left & 0x0F) + (right & 0x0F) + carry > 0x0F);
+                auto l = static_cast<uint8_t>(left), r = static_cast<uint8_t>(right);
+                auto sum = add8(l, r, carry);
+                expect_flags(sum, reference_add(left, right, carry));
+                Flags flags;
+                flags.half_carries = half_carries(l, r, sum.value);
+                ASSERT_EQ(flags.h(), (left & 0x0F) + (right & 0x0F) + carry > 0x0F);
+                if (testing::Test::HasFailure()) return;
             }
 }
 
@@ -57,34 +72,32 @@ TEST(Alu, Sub8MatchesSignedAndUnsignedDifferencesForEveryPair) {
         for (int left = 0; left < 256; left++)
             for (int right = 0; right < 256; right++) {
                 SCOPED_TRACE(testing::Message() << left << " - " << right << " - " << borrow);
-                auto [value, cc] =
-                    sub8(0, static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow, ALL);
-                Expected e = reference_sub(left, right, borrow);
-                ASSERT_EQ(value, e.value);
-                expect_flags(cc, e);
-                // H is left as it was, set or clear.
-                ASSERT_EQ(cc & H, 0);
-                ASSERT_EQ(
-                    sub8(H, static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow, ALL)
-                            .cc &
-                        H,
-                    H);
+                auto sum = sub8(static_cast<uint8_t>(left), static_cast<uint8_t>(right), borrow);
+                expect_flags(sum, reference_sub(left, right, borrow));
+                if (testing::Test::HasFailure()) return;
             }
 }
+
+// The constant-evaluated (portable) forms agree with the host's.
+static_assert(add8(0x7F, 0x01, 0).overflow && !add8(0x7F, 0x01, 0).carry);
+static_assert(add8(0xFF, 0x00, 1).carry && add8(0xFF, 0x00, 1).value == 0);
+static_assert(sub8(0x00, 0x01, 0).carry && !sub8(0x00, 0x01, 0).overflow);
+static_assert(sub8(0x80, 0x00, 1).overflow && sub8(0x80, 0x00, 1).value == 0x7F);
+static_assert(sub16(0x8000, 0x0001).overflow && !sub16(0x8000, 0x0001).carry);
+static_assert(add16(0xFFFF, 0x0001).carry && add16(0xFFFF, 0x0001).value == 0);
 
 // ASL and ROL are the value added to itself (plus the carry), H kept.
 TEST(Alu, ShiftLeftIsTheValueAddedToItself) {
     for (int value = 0; value < 256; value++)
-        for (int carry = 0; carry < 2; carry++)
-            for (uint8_t cc : {uint8_t{0}, uint8_t{0xFF}}) {
-                SCOPED_TRACE(testing::Message()
-                             << value << " carry " << carry << " cc " << int{cc});
-                auto shifted = shift_left(cc, static_cast<uint8_t>(value), carry);
-                auto doubled =
-                    add8(cc, static_cast<uint8_t>(value), static_cast<uint8_t>(value), carry, NZVC);
-                ASSERT_EQ(shifted.value, doubled.value);
-                ASSERT_EQ(shifted.cc, doubled.cc);
-            }
+        for (int carry = 0; carry < 2; carry++) {
+            SCOPED_TRACE(testing::Message() << value << " carry " << carry);
+            auto v = static_cast<uint8_t>(value);
+            auto shifted = shift_left(v, carry);
+            auto doubled = add8(v, v, carry);
+            ASSERT_EQ(shifted.value, doubled.value);
+            ASSERT_EQ(shifted.carry, doubled.carry);
+            ASSERT_EQ(shifted.overflow, doubled.overflow);
+        }
 }
 
 TEST(Alu, Word16MatchesSignedAndUnsignedArithmetic) {
@@ -93,58 +106,57 @@ TEST(Alu, Word16MatchesSignedAndUnsignedArithmetic) {
     for (int left : samples)
         for (int right : samples) {
             SCOPED_TRACE(testing::Message() << left << " op " << right);
-            auto sum = add16(0, static_cast<uint16_t>(left), static_cast<uint16_t>(right));
+            auto sum = add16(static_cast<uint16_t>(left), static_cast<uint16_t>(right));
             int signed_sum = static_cast<int16_t>(left) + static_cast<int16_t>(right);
             EXPECT_EQ(sum.value, static_cast<uint16_t>(left + right));
-            EXPECT_EQ((sum.cc & C) != 0, left + right > 0xFFFF);
-            EXPECT_EQ((sum.cc & V) != 0, signed_sum < -32768 || signed_sum > 32767);
-            EXPECT_EQ((sum.cc & N) != 0, (sum.value & 0x8000) != 0);
-            EXPECT_EQ((sum.cc & Z) != 0, sum.value == 0);
+            EXPECT_EQ(sum.carry, left + right > 0xFFFF);
+            EXPECT_EQ(sum.overflow, signed_sum < -32768 || signed_sum > 32767);
 
-            auto difference = sub16(0, static_cast<uint16_t>(left), static_cast<uint16_t>(right));
+            auto difference = sub16(static_cast<uint16_t>(left), static_cast<uint16_t>(right));
             int signed_difference = static_cast<int16_t>(left) - static_cast<int16_t>(right);
             EXPECT_EQ(difference.value, static_cast<uint16_t>(left - right));
-            EXPECT_EQ((difference.cc & C) != 0, left < right);
-            EXPECT_EQ((difference.cc & V) != 0,
-                      signed_difference < -32768 || signed_difference > 32767);
-            EXPECT_EQ((difference.cc & N) != 0, (difference.value & 0x8000) != 0);
-            EXPECT_EQ((difference.cc & Z) != 0, difference.value == 0);
+            EXPECT_EQ(difference.carry, left < right);
+            EXPECT_EQ(difference.overflow, signed_difference < -32768 || signed_difference > 32767);
         }
 }
 
-TEST(Alu, OnlyTheChangedBitsAreReplaced) {
-    // N Z V C computed, E F H I kept whatever they are.
-    EXPECT_EQ(add8(0xF0, 0x7F, 0x01, 0, N | Z | V | C).cc, 0xF0 | N | V);
-    EXPECT_EQ(add8(0x0F, 0x01, 0x01, 0, N | Z | V).cc, 0x01);
-    EXPECT_EQ(sub8(H, 0x00, 0x01, 0, N | Z | V | C).cc, H | N | C);
-    EXPECT_EQ(condition_codes<8>(0xFF, Z, 0x01), 0xFF & ~Z);
-    EXPECT_EQ(add16(H, 0x0000, 0x0000).cc, H | Z);
-}
-
-TEST(Alu, LogicClearsVAndKeepsC) {
-    EXPECT_EQ(logic8(V | C, 0x80), N | C);
-    EXPECT_EQ(logic8(N, 0x00), Z);
-    EXPECT_EQ(logic16(V, 0x8000), N);
-    EXPECT_EQ(logic16(0, 0x0100), 0);
+// The byte put together from the five kept apart, and back: every byte
+// comes out as it went in, and N and Z of 16-bit results are those of the word.
+TEST(Alu, FlagsMakeTheConditionCodeByteAndTakeItBack) {
+    for (int cc = 0; cc < 256; cc++) {
+        Flags flags;
+        flags.take(static_cast<uint8_t>(cc));
+        ASSERT_EQ(flags.byte(static_cast<uint8_t>(cc)), cc);
+        ASSERT_EQ(flags.byte(0) & (E | F | I), 0) << cc;
+    }
+    Flags flags;
+    flags.take(0);
+    flags.result16(0x8000);
+    EXPECT_EQ(flags.byte(0), N);
+    flags.result16(0x0100);
+    EXPECT_EQ(flags.byte(0), 0);
+    flags.result16(0x0000);
+    EXPECT_EQ(flags.byte(0), Z);
+    flags.take(V | C);
+    flags.logic8(0x80);
+    EXPECT_EQ(flags.byte(0), N | C);
+    EXPECT_EQ(codes_after(0xF0, add8(0x7F, 0x01, 0)), 0xF0 | N | V);
+    EXPECT_EQ(codes_after(H, sub8(0x00, 0x01, 0)), H | N | C);
 }
 
 TEST(Alu, ShiftRightTakesCarryFromBitZero) {
-    auto logical = shift_right(V, 0x81, 0);
+    auto logical = shift_right(0x81, 0);
     EXPECT_EQ(logical.value, 0x40);
-    EXPECT_EQ(logical.cc, V | C);
-    auto arithmetic = shift_right(0, 0x80, 0x80);
+    EXPECT_TRUE(logical.carry);
+    auto arithmetic = shift_right(0x80, 0x80);
     EXPECT_EQ(arithmetic.value, 0xC0);
-    EXPECT_EQ(arithmetic.cc, N);
-    // Every value and top bit: N and Z of the result, C bit 0, the rest kept.
+    EXPECT_FALSE(arithmetic.carry);
     for (int value = 0; value < 256; value++)
-        for (uint8_t top : {uint8_t{0}, uint8_t{0x80}})
-            for (uint8_t cc : {uint8_t{0}, uint8_t{0xFF}}) {
-                auto shifted = shift_right(cc, static_cast<uint8_t>(value), top);
-                int r = value >> 1 | top;
-                int flags = (r & 0x80 ? N : 0) | (r == 0 ? Z : 0) | (value & 1 ? C : 0);
-                ASSERT_EQ(shifted.value, r);
-                ASSERT_EQ(shifted.cc, (cc & ~(N | Z | C)) | flags) << value << " top " << int{top};
-            }
+        for (uint8_t top : {uint8_t{0}, uint8_t{0x80}}) {
+            auto shifted = shift_right(static_cast<uint8_t>(value), top);
+            ASSERT_EQ(shifted.value, value >> 1 | top);
+            ASSERT_EQ(shifted.carry, (value & 1) != 0) << value << " top " << int{top};
+        }
 }
 
 // DAA against decimal arithmetic: for every pair of BCD bytes, the binary
@@ -154,15 +166,14 @@ TEST(Alu, DaaAdjustsEveryBcdSum) {
     for (int left = 0; left < 100; left++)
         for (int right = 0; right < 100; right++) {
             auto bcd = [](int n) { return static_cast<uint8_t>((n / 10) << 4 | (n % 10)); };
-            auto [sum, cc] = add8(0, bcd(left), bcd(right), 0, H | N | Z | V | C);
-            auto adjusted = daa(cc, sum);
+            auto sum = add8(bcd(left), bcd(right), 0);
+            Flags flags;
+            flags.half_carries = half_carries(bcd(left), bcd(right), sum.value);
+            auto adjusted = daa(sum.value, flags.h(), sum.carry);
             int decimal = left + right;
             SCOPED_TRACE(testing::Message() << left << " + " << right);
             ASSERT_EQ(adjusted.value, bcd(decimal % 100));
-            ASSERT_EQ((adjusted.cc & C) != 0, decimal >= 100);
-            ASSERT_EQ((adjusted.cc & Z) != 0, decimal % 100 == 0);
-            ASSERT_EQ((adjusted.cc & N) != 0, (adjusted.value & 0x80) != 0);
-            ASSERT_EQ(adjusted.cc & (H | V), cc & (H | V));
+            ASSERT_EQ(adjusted.carry, decimal >= 100);
         }
 }
 

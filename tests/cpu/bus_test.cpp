@@ -286,3 +286,71 @@ TEST(PageMap, EveryOperandFormReachesTheDevicePage) {
 }
 
 } // namespace
+
+namespace {
+
+// Page $C0 a device that notes cc as code outside the core sees it, at
+// every access; SWI2 a hook that notes it too and sets C, as a service
+// reporting an error does.
+class FlagWatchingMachine final : public mc6809 {
+public:
+    std::vector<uint8_t> seen;
+    explicit FlagWatchingMachine(bool all_pages_ram) {
+        map_ram(0x00, 0xFF);
+        if (!all_pages_ram) map_device(0xC0);
+    }
+    uint8_t read(uint16_t address) override {
+        seen.push_back(cc);
+        return memory[address];
+    }
+    void write(uint16_t address, uint8_t byte) override {
+        seen.push_back(cc);
+        memory[address] = byte;
+    }
+    void on_swi2() override {
+        seen.push_back(cc);
+        cc |= C;
+    }
+};
+
+// The core keeps the flags its own way while it runs; a device, a hook and
+// whoever looks after the run see the condition-code byte whole, and what
+// a hook sets is what the next instruction sees.
+TEST(PageMap, DevicesHooksAndTheRunSeeTheConditionCodesWhole) {
+    for (bool all_pages_ram : {false, true}) {
+        SCOPED_TRACE(all_pages_ram ? "all RAM" : "device page");
+        FlagWatchingMachine m(all_pages_ram);
+        load_bytes(m, 0x1000,
+                   {
+                       0x1A, 0x20,       // ORCC #$20: H set by hand
+                       0x86, 0x80,       // LDA #$80: N
+                       0xF6, 0xC0, 0x00, // LDB $C000 (0): the device sees N
+                       0x81, 0x80,       // CMPA #$80: Z
+                       0xB7, 0xC0, 0x01, // STA $C001: the device sees Z
+                       0x8B, 0x80,       // ADDA #$80: $00 again, V and C, Z
+                       0x10, 0x3F,       // SWI2: the hook sees V, C and Z; sets C
+                       0x1C, 0xFE,       // ANDCC #$FE: C clear again
+                       0x10, 0x3F,       // SWI2: sets C
+                       0x25, 0x02,       // BCS over the next two bytes
+                       0x86, 0x55,       //   LDA #$55 (skipped)
+                       0x1F, 0xA9,       // TFR CC,B
+                       0x1F, 0x81,       // TFR A,X stops the run
+                   });
+        m.pc = 0x1000;
+        m.cc = 0;
+        testing::internal::CaptureStderr();
+        m.run();
+        testing::internal::GetCapturedStderr();
+        using F = mc6809;
+        std::vector<uint8_t> expected = {F::H | F::N, F::H | F::Z, F::Z | F::V | F::C,
+                                         F::Z | F::V};
+        if (all_pages_ram) expected = {F::Z | F::V | F::C, F::Z | F::V};
+        EXPECT_EQ(m.seen, expected);
+        EXPECT_EQ(m.a, 0x00);
+        EXPECT_EQ(m.b, F::Z | F::V | F::C);
+        EXPECT_EQ(m.cc, F::Z | F::V | F::C);
+        EXPECT_TRUE(m.flag(F::C));
+    }
+}
+
+} // namespace
