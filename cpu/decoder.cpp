@@ -486,12 +486,15 @@ template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
 
 // The bus flags as the constants they are for a table, stored so that the
 // byte accesses inline either straight to the image or to the page check.
-// On an all-RAM machine all_ram holds already: it is stated, not stored.
+// all_ram holds already, true or false by the table: it is stated, not
+// stored. data_in_ram is left set when the instruction ends, as every
+// handler of the other kinds stores it first; a chain or execute clears it
+// at its end.
 template <Bus Kind> [[gnu::always_inline]] inline void set_bus(mc6809& machine) {
     if constexpr (Kind == all_ram_bus) {
         if (!machine.all_ram) __builtin_unreachable();
     } else {
-        machine.all_ram = false;
+        if (machine.all_ram) __builtin_unreachable();
         machine.code_in_ram = Kind == code_in_ram_bus || Kind == data_in_ram_bus;
         machine.data_in_ram = Kind == data_in_ram_bus;
     }
@@ -514,12 +517,12 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
     } else {
         (machine.*operation)();
     }
-    if constexpr (Kind == data_in_ram_bus) machine.data_in_ram = false;
 }
 
 // An opcode off the RAM pages is read out of line, so that the handlers'
 // own paths hold no call.
 [[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
+    machine.data_in_ram = false; // as the instruction before may have left it
     uint8_t code = machine.read_byte(pc);
     machine.ir = code;
     return Dispatch<checked_bus>::page1[code](machine, pc, budget);
@@ -529,17 +532,14 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 // called out, the boundary allow it.
 // The opcode at pc and its handler: on a machine with device pages, from
 // the table for an instruction whose bytes lie on RAM pages where they do.
-// On an all-RAM machine ir is left to the handlers that call out (the only
+// Off the checked path ir is left to the handlers that call out (the only
 // ones after which anything reads it) and to execute.
 template <Bus Kind>
 [[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
     if (Kind == all_ram_bus)
         return Dispatch<all_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
-    if (machine.code_page(pc)) {
-        uint8_t code = machine.image_byte(pc);
-        machine.ir = code;
-        return Dispatch<code_in_ram_bus>::page1[code](machine, pc, budget);
-    }
+    if (machine.code_page(pc))
+        return Dispatch<code_in_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
     return dispatch_checked(machine, pc, budget);
 }
 
@@ -567,7 +567,7 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     if constexpr (This::routes_postbyte)
         if (reserved_postbytes[machine.image_byte(pc)])
             return Code<C, Kind, false>::run_unrouted(machine, pc, budget);
-    if constexpr (Kind == all_ram_bus && This::calls_out)
+    if constexpr (Kind != checked_bus && This::calls_out)
         machine.ir = Page == 1 ? C : (Page == 2 ? 0x1000 : 0x1100) | C;
     machine.pc = pc;
     run_operation<Mode, operation, Kind, Routed, This::hook>(machine);
@@ -700,7 +700,7 @@ template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Prefixed<3>
 template <const HandlerTable& page, Bus Kind>
 [[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
     uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
-    if constexpr (Kind != all_ram_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
+    if constexpr (Kind == checked_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
     return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
 }
 
@@ -747,6 +747,7 @@ template <Bus Kind> void run_table(mc6809& machine) {
         pc = dispatch<Kind>(machine, pc, chain_length);
     } while (!machine.boundary_pending());
     machine.code_in_ram = false;
+    machine.data_in_ram = false;
 }
 
 } // namespace
@@ -755,16 +756,19 @@ void mc6809::nop() {}
 
 void mc6809::execute() {
     FlagsApart apart(*this);
-    if (all_ram) {
+    // Only the checked path sets ir of every instruction as it reads it.
+    if (all_ram || code_page(pc)) {
         ir = image_byte(pc);
         if (ir == 0x10 || ir == 0x11)
             ir = static_cast<uint16_t>(ir << 8 | image_byte(static_cast<uint16_t>(pc + 1)));
-        dispatch<all_ram_bus>(*this, pc, 1);
-    } else {
-        dispatch<checked_bus>(*this, pc, 1);
     }
+    if (all_ram)
+        dispatch<all_ram_bus>(*this, pc, 1);
+    else
+        dispatch<checked_bus>(*this, pc, 1);
     plain_postbyte = false;
     code_in_ram = false;
+    data_in_ram = false;
 }
 
 void mc6809::run() {

@@ -41,12 +41,12 @@ public:
     // handler at hand (next to each other, so that they are stored at
     // once): code_in_ram while the instruction lies on RAM pages and
     // data_in_ram while every byte it reads or writes does too (neither
-    // looked at while all_ram is; data_in_ram is false again when the
-    // instruction ends); plain_postbyte where the handler has already sent
-    // a reserved postbyte elsewhere, so that indexed_operand has no report
-    // path. code_in_ram is cleared when a step or a chain of handlers ends,
-    // so that a fetch between instructions checks its page; plain_postbyte
-    // when execute or run ends.
+    // looked at while all_ram is); plain_postbyte where the handler has
+    // already sent a reserved postbyte elsewhere, so that indexed_operand
+    // has no report path. code_in_ram and data_in_ram are cleared when a
+    // step or a chain of handlers ends, and by an opcode read off the RAM
+    // pages, so that an access between instructions checks its page;
+    // plain_postbyte when execute or run ends.
     bool plain_postbyte = false;
     bool code_in_ram = false;
     bool data_in_ram = false;

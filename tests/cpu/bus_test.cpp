@@ -99,6 +99,20 @@ TEST(PageMap, AFetchBetweenInstructionsChecksItsPage) {
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'r', 0xC005}, {'r', 0xC006}}));
 }
 
+// An instruction that reads registers only, or RAM only, jumping onto the
+// device page in a run: the next opcode and its operand come through read.
+TEST(PageMap, AnOpcodeOnTheDevicePageAfterARamOnlyInstructionComesThroughRead) {
+    WindowMachine m;
+    load_bytes(m, 0x1000, {0x16, 0xB0, 0x1D}); // LBRA $C020
+    load_bytes(m, 0xC020, {0x1F, 0x81});       // TFR A,X stops the run
+    m.pc = 0x1000;
+    testing::internal::CaptureStderr();
+    m.run();
+    testing::internal::GetCapturedStderr();
+    std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
+    EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'r', 0xC020}, {'r', 0xC021}}));
+}
+
 TEST(PageMap, MappingEveryPageMakesTheMachineAllRam) {
     Machine m; // maps 0-255 itself
     EXPECT_TRUE(m.all_ram);
