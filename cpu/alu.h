@@ -96,11 +96,10 @@ constexpr uint8_t half_carries(uint8_t left, uint8_t right, uint8_t result) {
 }
 
 // Left shifts and rotates (ASL, ROL): the carry goes into bit 0, C is the
-// bit shifted out and V bit 7 against bit 6 of the value, as an addition of
-// the value to itself would give them.
+// bit shifted out and V bit 7 against bit 6 of the value; they are the
+// addition of the value to itself (with the carry), so they are done as one.
 constexpr Sum<uint8_t> shift_left(uint8_t value, int carry) {
-    return {static_cast<uint8_t>(value << 1 | carry), (value >> 7) != 0,
-            (((value >> 7) ^ (value >> 6)) & 1) != 0};
+    return add8(value, value, carry);
 }
 
 // Right shifts: C is the bit shifted out; top_bit comes in at the top. V

@@ -86,17 +86,16 @@ static_assert(sub8(0x80, 0x00, 1).overflow && sub8(0x80, 0x00, 1).value == 0x7F)
 static_assert(sub16(0x8000, 0x0001).overflow && !sub16(0x8000, 0x0001).carry);
 static_assert(add16(0xFFFF, 0x0001).carry && add16(0xFFFF, 0x0001).value == 0);
 
-// ASL and ROL are the value added to itself (plus the carry), H kept.
-TEST(Alu, ShiftLeftIsTheValueAddedToItself) {
+// ASL and ROL: the carry into bit 0, C the bit shifted out, V bit 7
+// against bit 6 of the value.
+TEST(Alu, ShiftLeftMovesEveryValueAndCarryIn) {
     for (int value = 0; value < 256; value++)
         for (int carry = 0; carry < 2; carry++) {
             SCOPED_TRACE(testing::Message() << value << " carry " << carry);
-            auto v = static_cast<uint8_t>(value);
-            auto shifted = shift_left(v, carry);
-            auto doubled = add8(v, v, carry);
-            ASSERT_EQ(shifted.value, doubled.value);
-            ASSERT_EQ(shifted.carry, doubled.carry);
-            ASSERT_EQ(shifted.overflow, doubled.overflow);
+            auto shifted = shift_left(static_cast<uint8_t>(value), carry);
+            ASSERT_EQ(shifted.value, ((value << 1) | carry) & 0xFF);
+            ASSERT_EQ(shifted.carry, (value & 0x80) != 0);
+            ASSERT_EQ(shifted.overflow, ((value >> 7) ^ (value >> 6)) & 1);
         }
 }
 
