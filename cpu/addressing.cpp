@@ -2,8 +2,6 @@
 // indexed postbyte forms with their auto-increment and auto-decrement. The
 // order of the steps (pre-decrement, offset fetch, indirection, the access,
 // post-increment) decides what an instruction sees of its own base register.
-#include <array>
-
 #include "cpu/alu.h"
 #include "cpu/mc6809.h"
 
@@ -11,18 +9,6 @@ namespace {
 uint16_t direct_address(uint8_t dp, uint8_t low) {
     return static_cast<uint16_t>(dp << 8 | low);
 }
-
-// The forms that add a constant to the register, the 5-bit offsets and ,R,
-// with that constant; every other form is marked, for the selection.
-constexpr int8_t not_a_constant = -128;
-constexpr std::array<int8_t, 256> constant_offsets = [] {
-    std::array<int8_t, 256> table{};
-    for (int postbyte = 0; postbyte < 256; postbyte++)
-        table[postbyte] = !(postbyte & 0x80)        ? static_cast<int8_t>(alu::extend5(postbyte))
-                          : (postbyte & 0x9F) == 0x84 ? int8_t{0}
-                                                      : not_a_constant;
-    return table;
-}();
 } // namespace
 
 // The three operand routines run for nearly every instruction: flattened,
@@ -81,8 +67,8 @@ mc6809::IndexedOperand mc6809::indexed_operand(uint8_t postbyte) {
     auto at = [](int address, uint8_t increment = 0) {
         return IndexedOperand{static_cast<uint16_t>(address), increment};
     };
-    int8_t offset = constant_offsets[postbyte];
-    if (offset != not_a_constant) return at(r + offset);
+    int8_t offset = alu::constant_offsets[postbyte];
+    if (offset != alu::not_a_constant) return at(r + offset);
     switch (postbyte & 0x1F) {
     case 0x00: return at(r, 1);
     case 0x01: return at(r, 2);

@@ -6,6 +6,7 @@
 // from before it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -116,6 +117,18 @@ constexpr uint16_t extend5(uint8_t value) {
 constexpr uint16_t extend8(uint8_t value) {
     return static_cast<uint16_t>(static_cast<int8_t>(value));
 }
+
+// The indexed forms that add a constant to the register, the 5-bit offsets
+// and ,R, with that constant; every other form is marked.
+constexpr int8_t not_a_constant = -128;
+constexpr std::array<int8_t, 256> constant_offsets = [] {
+    std::array<int8_t, 256> table{};
+    for (int postbyte = 0; postbyte < 256; postbyte++)
+        table[postbyte] = !(postbyte & 0x80)          ? static_cast<int8_t>(extend5(postbyte))
+                          : (postbyte & 0x9F) == 0x84 ? int8_t{0}
+                                                      : not_a_constant;
+    return table;
+}();
 
 // Decimal adjust of A after a BCD addition, from its H and C; the carry
 // out is C after it (overflow is not computed).

@@ -564,9 +564,12 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
           Bus Kind, bool Routed>
 [[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, uint16_t pc, int budget) {
     using This = Instruction<Page, C, Mode, Kind, Routed>;
-    if constexpr (This::routes_postbyte)
-        if (reserved_postbytes[machine.image_byte(pc)])
+    if constexpr (This::routes_postbyte) {
+        uint8_t postbyte = machine.image_byte(pc);
+        // The constant forms first: the operand routine looks them up too.
+        if (alu::constant_offsets[postbyte] == alu::not_a_constant && reserved_postbytes[postbyte])
             return Code<C, Kind, false>::run_unrouted(machine, pc, budget);
+    }
     if constexpr (Kind != checked_bus && This::calls_out)
         machine.ir = Page == 1 ? C : (Page == 2 ? 0x1000 : 0x1100) | C;
     machine.pc = pc;
