@@ -28,6 +28,15 @@ public:
     }
 };
 
+// Runs from start until the program's invalid instruction stops it, its
+// report kept off the test's output.
+void run_from(mc6809& m, uint16_t start) {
+    m.pc = start;
+    testing::internal::CaptureStderr();
+    m.run();
+    testing::internal::GetCapturedStderr();
+}
+
 std::vector<std::pair<char, uint16_t>> kinds_and_addresses(const std::vector<Access>& log) {
     std::vector<std::pair<char, uint16_t>> seen;
     for (const Access& access : log)
@@ -48,10 +57,7 @@ TEST(PageMap, OnlyTheDevicePageGoesThroughReadAndWrite) {
                    0x7E, 0xC0, 0x20, // JMP $C020: the fetch comes from the device page
                });
     load_bytes(m, 0xC020, {0x1F, 0x81}); // TFR A,X stops the run
-    m.pc = 0x1000;
-    testing::internal::CaptureStderr();
-    m.run();
-    testing::internal::GetCapturedStderr();
+    run_from(m, 0x1000);
     std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'w', 0xC001},
                                                             {'w', 0xC000},
@@ -70,10 +76,7 @@ TEST(PageMap, InstructionsAndWordsThatRunIntoTheDevicePage) {
     WindowMachine m;
     load_bytes(m, 0xBFFD, {0x12, 0xFC, 0xBF}); // NOP; LDD $BFFF, its last byte at $C000
     load_bytes(m, 0xC000, {0xFF, 0x1F, 0x81}); // ...; TFR A,X stops the run
-    m.pc = 0xBFFD;
-    testing::internal::CaptureStderr();
-    m.run();
-    testing::internal::GetCapturedStderr();
+    run_from(m, 0xBFFD);
     std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{
                         {'r', 0xC000}, {'r', 0xC000}, {'r', 0xC001}, {'r', 0xC002}}));
@@ -89,10 +92,7 @@ TEST(PageMap, AFetchBetweenInstructionsChecksItsPage) {
     m.execute();
     m.pc = 0xC005;
     m.fetch();
-    testing::internal::CaptureStderr();
-    m.pc = 0x1000;
-    m.run();
-    testing::internal::GetCapturedStderr();
+    run_from(m, 0x1000);
     m.pc = 0xC006;
     m.fetch();
     std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
@@ -105,10 +105,7 @@ TEST(PageMap, AnOpcodeOnTheDevicePageAfterARamOnlyInstructionComesThroughRead) {
     WindowMachine m;
     load_bytes(m, 0x1000, {0x16, 0xB0, 0x1D}); // LBRA $C020
     load_bytes(m, 0xC020, {0x1F, 0x81});       // TFR A,X stops the run
-    m.pc = 0x1000;
-    testing::internal::CaptureStderr();
-    m.run();
-    testing::internal::GetCapturedStderr();
+    run_from(m, 0x1000);
     std::vector<std::pair<char, uint16_t>> seen = kinds_and_addresses(m.log);
     EXPECT_EQ(seen, (std::vector<std::pair<char, uint16_t>>{{'r', 0xC020}, {'r', 0xC021}}));
 }
@@ -141,10 +138,7 @@ TEST(PageMap, AChangeDuringTheRunCountsFromTheNextInstruction) {
     RemappingMachine m;
     load_bytes(m, 0x1000, {0xB6, 0x30, 0x00, 0x3F, 0xB6, 0x30, 0x01, 0x1F, 0x81});
     // LDA $3000 (RAM), SWI (maps page $30), LDA $3001 (the device), TFR A,X
-    m.pc = 0x1000;
-    testing::internal::CaptureStderr();
-    m.run();
-    testing::internal::GetCapturedStderr();
+    run_from(m, 0x1000);
     EXPECT_EQ(m.device_reads, (std::vector<uint16_t>{0x3001}));
 }
 
@@ -171,10 +165,7 @@ TEST(PageMap, PlainAndMappedPathsAgree) {
     WindowMachine mapped;
     for (mc6809* m : {static_cast<mc6809*>(&plain), static_cast<mc6809*>(&mapped)}) {
         load_bytes(*m, 0x1000, program);
-        m->pc = 0x1000;
-        testing::internal::CaptureStderr();
-        m->run();
-        testing::internal::GetCapturedStderr();
+        run_from(*m, 0x1000);
     }
     EXPECT_TRUE(mapped.log.empty());
     EXPECT_EQ(plain.pc, mapped.pc);
@@ -350,11 +341,8 @@ TEST(PageMap, DevicesHooksAndTheRunSeeTheConditionCodesWhole) {
                        0x1F, 0xA9,       // TFR CC,B
                        0x1F, 0x81,       // TFR A,X stops the run
                    });
-        m.pc = 0x1000;
         m.cc = 0;
-        testing::internal::CaptureStderr();
-        m.run();
-        testing::internal::GetCapturedStderr();
+        run_from(m, 0x1000);
         using F = mc6809;
         std::vector<uint8_t> expected = {F::H | F::N, F::H | F::Z, F::Z | F::V | F::C,
                                          F::Z | F::V};
