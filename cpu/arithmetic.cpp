@@ -156,7 +156,7 @@ void mc6809::daa() {
 
 void mc6809::mul() {
     d = static_cast<uint16_t>(a * b);
-    flags.zero_unless = d;
+    flags.zero_of(d);
     flags.carry = b >> 7;
 }
 

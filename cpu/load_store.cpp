@@ -72,12 +72,12 @@ void mc6809::sts() {
 // leaves X as it was.
 void mc6809::leax() {
     x = effective_address();
-    flags.zero_unless = x;
+    flags.zero_of(x);
 }
 
 void mc6809::leay() {
     y = effective_address();
-    flags.zero_unless = y;
+    flags.zero_of(y);
 }
 
 void mc6809::leas() {

@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {.a = 0x0C, .b = 0x0C, .cc = N | V},
                   {.a = 0x00, .b = 0x90, .cc = N | V | C}},
         StateCase{"mul_zero", {0x3D}, {.a = 0x00, .b = 0x37}, {.a = 0x00, .b = 0x00, .cc = Z}},
+        StateCase{"mul_zero_keeps_n",
+                  {0x3D},
+                  {.a = 0x00, .b = 0x37, .cc = N},
+                  {.a = 0x00, .b = 0x00, .cc = N | Z}},
         StateCase{
             "sex_positive", {0x1D}, {.a = 0x12, .b = 0x05, .cc = N | Z}, {.a = 0x00, .cc = 0}},
         StateCase{"sex_negative", {0x1D}, {.b = 0x80}, {.a = 0xFF, .cc = N}},
