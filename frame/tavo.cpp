@@ -21,6 +21,8 @@ void Tavo::map_device(unsigned page) {
 void Tavo::update_code_pages() {
     for (unsigned page = 0; page < 256; page++)
         code_pages[page] = ram_pages[page] && ram_pages[(page + 1) & 0xFF];
+    for (unsigned address = 0; address < 0x10000; address++)
+        code_addresses[address] = code_pages[address >> 8];
 }
 
 uint8_t Tavo::fetch() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -61,6 +62,9 @@ public:
     // True where the page of address and the page after it are RAM: an
     // instruction starting there (five bytes at most) lies on RAM pages.
     bool code_page(uint16_t address) const { return code_pages[address >> 8]; }
+    // The same for the instruction starting at address (0-$FFFF), per
+    // address, so that a run loop checks the next opcode with one load.
+    bool code_address(size_t address) const { return code_addresses[address]; }
     void map_device(unsigned page);
     // True while every page is RAM. The processor's run loop restates it as
     // a constant in each instruction, so that its accesses go straight to
@@ -89,6 +93,7 @@ protected:
 private:
     uint8_t ram_pages[256] = {};  // nonzero: the page is plain RAM
     uint8_t code_pages[256] = {}; // nonzero: the page and the next are RAM
+    uint8_t code_addresses[0x10000] = {}; // code_pages by address
     void update_code_pages();
     int remapped = 0; // set by map_ram and map_device, cleared at a boundary
 };
