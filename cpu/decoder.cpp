@@ -433,9 +433,7 @@ constexpr Operation page3_operation(int second) {
 #define HANDLER_INLINE [[gnu::flatten]]
 #endif
 
-// pc, below $10000, goes to a handler as unsigned: so it is the host
-// index it is used as already, with nothing to widen.
-using Handler = mc6809::Handler;
+using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
 
 // The handlers of one kind of bus, as the instruction at hand sees it:
@@ -523,7 +521,7 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 
 // An opcode off the RAM pages is read out of line, so that the handlers'
 // own paths hold no call.
-[[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, unsigned pc, int budget) {
+[[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
     machine.data_in_ram = false; // as the instruction before may have left it
     uint8_t code = machine.read_byte(pc);
     machine.ir = code;
@@ -537,19 +535,12 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 // Off the checked path ir is left to the handlers that call out (the only
 // ones after which anything reads it) and to execute.
 template <Bus Kind>
-[[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, unsigned pc, int budget) {
-    // One register holds pc as the index of the opcode, of the page table and
-    // as the handler's argument; left to itself the compiler keeps two copies.
-    uint64_t index = static_cast<uint16_t>(pc);
-    asm("" : "+r"(index));
-    auto at = static_cast<unsigned>(index);
+[[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
     if (Kind == all_ram_bus)
-        return machine.handlers[mc6809::all_ram_handlers][0][machine.image_at(index)](machine, at,
-                                                                                         budget);
-    if (machine.code_address(index))
-        return machine.handlers[mc6809::code_in_ram_handlers][0][machine.image_at(index)](
-            machine, at, budget);
-    return dispatch_checked(machine, at, budget);
+        return Dispatch<all_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
+    if (machine.code_address(pc))
+        return Dispatch<code_in_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
+    return dispatch_checked(machine, pc, budget);
 }
 
 template <Bus Kind, bool CallsOut>
@@ -571,7 +562,7 @@ template <template <int, Bus, bool> class Code, Bus Kind> constexpr HandlerTable
 // bytes; a reserved postbyte goes to the same code's unrouted handler.
 template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
           Bus Kind, bool Routed>
-[[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, unsigned pc, int budget) {
+[[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, uint16_t pc, int budget) {
     using This = Instruction<Page, C, Mode, Kind, Routed>;
     if constexpr (This::routes_postbyte) {
         uint8_t postbyte = machine.image_byte(pc);
@@ -660,7 +651,8 @@ template <Footprint Touches, int Mode>
         uint8_t postbyte = machine.image_byte(pc);
         uint16_t r = machine.index_registers[(postbyte >> 5) & 3];
         int8_t offset = alu::constant_offsets[postbyte];
-        if (offset != alu::not_a_constant) return machine.code_page(static_cast<uint16_t>(r + offset));
+        if (offset != alu::not_a_constant)
+            return machine.code_page(static_cast<uint16_t>(r + offset));
         if (!postbytes_near_the_register[postbyte]) return false;
         return machine.code_page(static_cast<uint16_t>(r - 128));
     }
@@ -671,7 +663,7 @@ template <Footprint Touches, int Mode>
 // pages; else as it is, out of line, so that the fast path holds no call.
 template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
           Bus Kind, bool Routed>
-[[gnu::always_inline]] inline uint16_t run_on_bus(mc6809& machine, unsigned pc, int budget) {
+[[gnu::always_inline]] inline uint16_t run_on_bus(mc6809& machine, uint16_t pc, int budget) {
     constexpr Footprint touches = footprint(Page, C, Mode);
     if constexpr (Kind == code_in_ram_bus && touches == registers_only) {
         return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(machine, pc,
@@ -690,16 +682,16 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
 template <int Page> struct Prefixed {
     template <int C, Bus Kind, bool Routed> struct Code {
         static constexpr Operation operation = Page == 2 ? page2_operation(C) : page3_operation(C);
-        HANDLER_INLINE static uint16_t run(mc6809& machine, unsigned pc, int budget) {
+        HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
             return run_on_bus<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
-        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, unsigned pc,
+        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
                                                                       int budget) {
             return run_instruction<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
-        [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, unsigned pc,
+        [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
                                                                   int budget) {
             return run(machine, pc, budget);
         }
@@ -711,45 +703,37 @@ template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Prefixed<3>
 
 // $10 and $11 extend the opcode with the next byte and dispatch on it (the
 // handler of that byte sets the bus constants; all_ram already holds).
-template <int Page, Bus Kind>
+template <const HandlerTable& page, Bus Kind>
 [[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
-    auto after = static_cast<uint16_t>(pc + 1);
-    if constexpr (Kind == checked_bus) {
-        uint8_t second = machine.read_byte(pc);
-        machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
-        const HandlerTable& page = Page == 2 ? page2_handlers<Kind> : page3_handlers<Kind>;
-        return page[second](machine, after, budget);
-    } else {
-        constexpr auto kind = Kind == all_ram_bus ? mc6809::all_ram_handlers
-                                                  : mc6809::code_in_ram_handlers;
-        return machine.handlers[kind][Page - 1][machine.image_byte(pc)](machine, after, budget);
-    }
+    uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
+    if constexpr (Kind == checked_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
+    return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
 }
 
 // The caller has read the opcode at pc; the handler moves pc past it.
 template <int C, Bus Kind, bool Routed> struct Page1 {
-    HANDLER_INLINE static uint16_t run(mc6809& machine, unsigned pc, int budget) {
+    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
         auto after = static_cast<uint16_t>(pc + 1);
         if constexpr (C == 0x10) {
             machine.pc = after;
-            return prefixed<2, Kind>(machine, after, budget);
+            return prefixed<page2_handlers<Kind>, Kind>(machine, after, budget);
         } else if constexpr (C == 0x11) {
             machine.pc = after;
-            return prefixed<3, Kind>(machine, after, budget);
+            return prefixed<page3_handlers<Kind>, Kind>(machine, after, budget);
         } else {
             return run_after_opcode(machine, after, budget);
         }
     }
-    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, unsigned pc, int budget) {
+    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
         return run_on_bus<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, unsigned pc,
+    [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
                                                                   int budget) {
         return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, unsigned pc,
+    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
                                                               int budget) {
         return run_after_opcode(machine, pc, budget);
     }
@@ -775,17 +759,6 @@ template <Bus Kind> void run_table(mc6809& machine) {
 } // namespace
 
 void mc6809::nop() {}
-
-void mc6809::load_handlers() {
-    for (int code = 0; code < 256; code++) {
-        handlers[all_ram_handlers][0][code] = Dispatch<all_ram_bus>::page1[code];
-        handlers[all_ram_handlers][1][code] = page2_handlers<all_ram_bus>[code];
-        handlers[all_ram_handlers][2][code] = page3_handlers<all_ram_bus>[code];
-        handlers[code_in_ram_handlers][0][code] = Dispatch<code_in_ram_bus>::page1[code];
-        handlers[code_in_ram_handlers][1][code] = page2_handlers<code_in_ram_bus>[code];
-        handlers[code_in_ram_handlers][2][code] = page3_handlers<code_in_ram_bus>[code];
-    }
-}
 
 void mc6809::execute() {
     FlagsApart apart(*this);

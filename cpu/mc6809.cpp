@@ -3,7 +3,6 @@
 
 mc6809::mc6809() {
     memory = reinterpret_cast<uint8_t*>(image);
-    load_handlers();
     mc6809::reset();
 }
 

@@ -96,10 +96,6 @@ public:
     uint8_t image_byte(uint16_t address) const {
         return static_cast<uint8_t>(image[address]);
     }
-    // The same by a host index (0-$FFFF), for the dispatch.
-    uint8_t image_at(size_t index) const {
-        return static_cast<uint8_t>(image[index]);
-    }
     void write_byte(uint16_t address, uint8_t byte) {
         if (all_ram || data_in_ram || ram_page(address))
             image[address] = static_cast<Cell>(byte);
@@ -260,17 +256,8 @@ public:
     [[gnu::noinline, gnu::cold]] IndexedOperand reserved_indexed(uint8_t postbyte);
     void finish_indexed(uint8_t postbyte, IndexedOperand operand);
 
-    // decoder.cpp: execute (above), the empty operation of undefined codes
-    // and the run's dispatch tables, of the handlers for a machine of RAM
-    // only and of those for an instruction on RAM pages, page 1, 2 and 3
-    // of each. They are copied into the machine, so that a handler jumps
-    // through them at a fixed offset from the machine itself, with no
-    // table address to load first.
+    // decoder.cpp: execute (above) and the empty operation of undefined codes
     void nop();
-    using Handler = uint16_t (*)(mc6809&, unsigned pc, int budget);
-    enum HandlerKind { all_ram_handlers, code_in_ram_handlers };
-    Handler handlers[2][3][256] = {};
-    void load_handlers();
 
     // arithmetic.cpp: additions, subtractions, compares, NEG/INC/DEC, DAA, MUL, SEX, ABX
     // N, Z, V and C of an addition, subtraction or shift; its result.

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <csignal>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -62,9 +61,9 @@ public:
     // True where the page of address and the page after it are RAM: an
     // instruction starting there (five bytes at most) lies on RAM pages.
     bool code_page(uint16_t address) const { return code_pages[address >> 8]; }
-    // The same for the instruction starting at address (0-$FFFF), per
-    // address, so that a run loop checks the next opcode with one load.
-    bool code_address(size_t address) const { return code_addresses[address]; }
+    // The same, kept per address, so that a run loop tells with one load
+    // whether the next instruction lies on RAM pages.
+    bool code_address(uint16_t address) const { return code_addresses[address]; }
     void map_device(unsigned page);
     // True while every page is RAM. The processor's run loop restates it as
     // a constant in each instruction, so that its accesses go straight to
