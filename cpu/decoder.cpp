@@ -528,8 +528,6 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
     return Dispatch<checked_bus>::page1[code](machine, pc, budget);
 }
 
-// The next instruction, if the budget and, where the instruction may have
-// called out, the boundary allow it.
 // The opcode at pc and its handler: on a machine with device pages, from
 // the table for an instruction whose bytes lie on RAM pages where they do.
 // Off the checked path ir is left to the handlers that call out (the only
@@ -543,10 +541,14 @@ template <Bus Kind>
     return dispatch_checked(machine, pc, budget);
 }
 
+// The next instruction, if the budget and, where the instruction may have
+// called out, the boundary allow it. A chain seldom ends, so the next
+// handler's jump is laid out as the fall-through, one taken branch fewer.
 template <Bus Kind, bool CallsOut>
 [[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
     uint16_t pc = machine.pc;
-    if (--budget == 0 || (CallsOut && machine.boundary_pending())) return pc;
+    if (--budget == 0 || (CallsOut && machine.boundary_pending())) [[unlikely]]
+        return pc;
     return dispatch<Kind>(machine, pc, budget);
 }
 
