@@ -62,7 +62,9 @@ public:
     // instruction starting there (five bytes at most) lies on RAM pages.
     bool code_page(uint16_t address) const { return code_pages[address >> 8]; }
     // The same, kept per address, so that a run loop tells with one load
-    // whether the next instruction lies on RAM pages.
+    // whether the next instruction lies on RAM pages. Operand checks keep to
+    // the page table: their addresses spread over the data, and 256 bytes
+    // stay in cache where 64 KiB would not.
     bool code_address(uint16_t address) const { return code_addresses[address]; }
     void map_device(unsigned page);
     // True while every page is RAM. The processor's run loop restates it as
