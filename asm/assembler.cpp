@@ -109,6 +109,8 @@ Assembly Assembler::assemble(std::string_view text, const std::string& file_name
     std::vector<std::string> lines = split_lines(text);
     run_pass(1, lines, file_name);
     run_pass(2, lines, file_name);
+    for (const auto& [key, symbol] : symbols_)
+        if (key.find(' ') == std::string::npos) result_.symbols.emplace_back(key, symbol.value);
     if (result_.ok())
         list_symbols();
     else

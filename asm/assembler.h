@@ -63,6 +63,7 @@ struct Assembly {
     std::optional<uint16_t> end_address;          // END's operand
     std::string listing;
     std::vector<std::string> files; // the source and every file it included
+    std::vector<std::pair<std::string, int32_t>> symbols; // the global ones, final values
 
     bool ok() const { return errors.empty(); }
     // END's operand, else the address of the first byte, else 0.

@@ -12,6 +12,7 @@
 
 #include "asm/assembler.h"
 #include "asm/output.h"
+#include "asm/symbol_file.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const char usage_text[] =
     "                             without extension for os9)\n"
     "  -l, --listing FILE         also write a listing: address, bytes, source\n"
     "                             (- for standard output)\n"
+    "  -s, --symbols FILE         also write the symbols for the debugger: one\n"
+    "                             NAME $HHHH a line (os9: offsets in the module)\n"
     "  -I, --include DIR          look for INCLUDE files in DIR too (after the\n"
     "                             folder of the file that includes them, before\n"
     "                             the folder of os9defs.inc)\n"
@@ -151,16 +154,21 @@ bool write_or_report(const std::string& path, std::string_view data) {
 
 int main(int argc, char** argv) {
     static const option long_options[] = {
-        {"format", required_argument, nullptr, 'f'},  {"output", required_argument, nullptr, 'o'},
-        {"listing", required_argument, nullptr, 'l'}, {"include", required_argument, nullptr, 'I'},
-        {"define", required_argument, nullptr, 'D'},  {"depfile", required_argument, nullptr, 'M'},
-        {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+        {"format", required_argument, nullptr, 'f'},
+        {"output", required_argument, nullptr, 'o'},
+        {"listing", required_argument, nullptr, 'l'},
+        {"include", required_argument, nullptr, 'I'},
+        {"define", required_argument, nullptr, 'D'},
+        {"depfile", required_argument, nullptr, 'M'},
+        {"symbols", required_argument, nullptr, 's'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
     };
     OutputFormat format = OutputFormat::IntelHex;
-    std::string output, listing, depfile, problem;
+    std::string output, listing, depfile, symbols, problem;
     AssemblerOptions options;
     int option;
-    while ((option = getopt_long(argc, argv, "f:o:l:I:D:M:h", long_options, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, "f:o:l:I:D:M:s:h", long_options, nullptr)) != -1) {
         switch (option) {
         case 'f':
             if (auto chosen = output_format(optarg))
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
             if (!add_define(options, optarg, problem)) return usage_error(problem);
             break;
         case 'M': depfile = optarg; break;
+        case 's': symbols = optarg; break;
         case 'h': std::fputs(usage_text, stdout); return 0;
         default: std::fputs("Try 'tavo-asm --help'.\n", stderr); return 1;
         }
@@ -186,6 +195,7 @@ int main(int argc, char** argv) {
     if (replaces(output, source)) return usage_error("the output would replace the source; use -o");
     if (replaces(listing, source)) return usage_error("the listing would replace the source");
     if (replaces(depfile, source)) return usage_error("the depfile would replace the source");
+    if (replaces(symbols, source)) return usage_error("the symbol file would replace the source");
     if (std::string folder = definitions_folder(argv[0]); !folder.empty())
         options.include_dirs.push_back(folder);
 
@@ -206,5 +216,6 @@ int main(int argc, char** argv) {
     if (!listing.empty() && !write_or_report(listing, assembly.listing)) return 1;
     if (!depfile.empty() && !write_or_report(depfile, dependency_rule(output, assembly.files)))
         return 1;
+    if (!symbols.empty() && !write_or_report(symbols, symbol_file(assembly, format))) return 1;
     return 0;
 }

@@ -9,13 +9,16 @@
 #include <cstring>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 #include "board/sys.h"
+#include "debug/debugger.h"
 
 namespace {
 
-// The one machine, constructed before main and destroyed at normal exit.
-sys board(BOARD_IO_BASE);
+// The one machine, constructed before main and destroyed at normal exit;
+// the debugger watches it when asked.
+debug::observed<sys> board(BOARD_IO_BASE);
 
 console& terminal() {
     return board.serial.terminal;
@@ -111,6 +114,9 @@ void print_help(const char* invocation) {
            "                  arrives as LF (without it, on a terminal, each key goes to\n"
            "                  the program as it is typed, unechoed, Return as CR)\n"
            "  --trace FILE    write one line per executed instruction to FILE\n"
+           "  --debug         start in the debugger, before the first instruction\n"
+           "  --break ADDR    run in the debugger, stopping at ADDR (repeatable)\n"
+           "  --symbols FILE  the program's symbols for the debugger (tavo-asm -s)\n"
            "  -h, --help      show this help\n"
            "  --version       show the version\n"
            "\n"
@@ -118,7 +124,8 @@ void print_help(const char* invocation) {
            "it on standard error and exits with status 0. When standard input is not a\n"
            "terminal, its end reads as endless $FF bytes.\n"
            "To stop the board, press Ctrl-] (in line mode: the terminal's quit key,\n"
-           "usually Ctrl-\\).%s\n",
+           "usually Ctrl-\\); under the debugger the same key stops the program and\n"
+           "enters the debugger.%s\n",
            BOARD_FILE_DESCRIPTION, BOARD_IO_BASE, BOARD_IO_BASE + 1,
            BOARD_IGNORE_SIGINT ? "\nCtrl-C reaches the program as $03 (in line mode it is ignored)."
                                : " Ctrl-C stops it too.");
@@ -128,6 +135,10 @@ struct options {
     const char* image = nullptr;
     const char* trace = nullptr;
     bool line_mode = false;
+    bool debug = false; // start stopped in the debugger
+    std::vector<const char*> breaks;
+    const char* symbols = nullptr;
+    bool debugging() const { return debug || !breaks.empty() || symbols; }
 };
 
 // Exits for --help, --version and wrong use.
@@ -152,9 +163,17 @@ options parse(int argc, char* argv[]) {
             chosen.line_mode = true;
         } else if (strcmp(arg, "--trace") == 0 && i + 1 < argc) {
             chosen.trace = argv[++i];
+        } else if (strcmp(arg, "--debug") == 0) {
+            chosen.debug = true;
+        } else if (strcmp(arg, "--break") == 0 && i + 1 < argc) {
+            chosen.breaks.push_back(argv[++i]);
+        } else if (strcmp(arg, "--symbols") == 0 && i + 1 < argc) {
+            chosen.symbols = argv[++i];
         } else {
+            bool needs_value = strcmp(arg, "--trace") == 0 || strcmp(arg, "--break") == 0 ||
+                               strcmp(arg, "--symbols") == 0;
             fprintf(stderr, "%s: %s option: %s\n", usage_name(argv[0]),
-                    strcmp(arg, "--trace") == 0 ? "missing file after the" : "unknown", arg);
+                    needs_value ? "missing value after the" : "unknown", arg);
             files = -1;
             break;
         }
@@ -164,6 +183,29 @@ options parse(int argc, char* argv[]) {
         exit(1);
     }
     return chosen;
+}
+
+[[noreturn]] void end_as_escape() {
+    end_by(SIGQUIT);
+}
+
+// The debugger, set up before the terminal leaves its line mode; exits on
+// a symbol file or a breakpoint it cannot use.
+debug::debugger* start_debugger(const options& chosen, const char* invocation) {
+    static debug::debugger debugger(board, {end_as_escape, nullptr});
+    std::string error;
+    if (chosen.symbols && !debugger.load_symbols(chosen.symbols, 0, error)) {
+        fprintf(stderr, "%s: %s\n", usage_name(invocation), error.c_str());
+        exit(1);
+    }
+    for (const char* address : chosen.breaks) {
+        if (!debugger.add_breakpoint(address, error)) {
+            fprintf(stderr, "%s: --break %s: %s\n", usage_name(invocation), address, error.c_str());
+            exit(1);
+        }
+    }
+    board.observer = &debugger;
+    return &debugger;
 }
 
 } // namespace
@@ -183,11 +225,18 @@ int main(int argc, char* argv[]) {
     // file's reset vector is not used at start.
     board.BOARD_LOADER(chosen.image);
 
+    debug::debugger* debugger = chosen.debugging() ? start_debugger(chosen, argv[0]) : nullptr;
+
     atexit(stop_timer);
     set_up_stop_signals();
+    if (debugger) debugger->catch_debug_key();
     start_timer();
     if (!chosen.line_mode) terminal().serial_terminal_mode(BOARD_IGNORE_SIGINT);
-    if (!stop_signal) board.run(); // a stop signal before the run leaves nothing to run
+    // A stop signal before the run leaves nothing to run.
+    if (!stop_signal && debugger)
+        debugger->run(chosen.debug);
+    else if (!stop_signal)
+        board.run();
     if (stop_signal) end_by(stop_signal);
     if (trace) fclose(trace);
     return 0;

@@ -8,7 +8,7 @@
 #include "board/acia.h"
 #include "board/mc6809_x.h"
 
-class sys final : public virtual mc6809_X {
+class sys : public virtual mc6809_X {
 public:
     const uint16_t io_base; // status/control at io_base, data at io_base + 1
     acia serial;
