@@ -154,14 +154,10 @@ bool write_or_report(const std::string& path, std::string_view data) {
 
 int main(int argc, char** argv) {
     static const option long_options[] = {
-        {"format", required_argument, nullptr, 'f'},
-        {"output", required_argument, nullptr, 'o'},
-        {"listing", required_argument, nullptr, 'l'},
-        {"include", required_argument, nullptr, 'I'},
-        {"define", required_argument, nullptr, 'D'},
-        {"depfile", required_argument, nullptr, 'M'},
-        {"symbols", required_argument, nullptr, 's'},
-        {"help", no_argument, nullptr, 'h'},
+        {"format", required_argument, nullptr, 'f'},  {"output", required_argument, nullptr, 'o'},
+        {"listing", required_argument, nullptr, 'l'}, {"include", required_argument, nullptr, 'I'},
+        {"define", required_argument, nullptr, 'D'},  {"depfile", required_argument, nullptr, 'M'},
+        {"help", no_argument, nullptr, 'h'},          {"symbols", required_argument, nullptr, 's'},
         {nullptr, 0, nullptr, 0},
     };
     OutputFormat format = OutputFormat::IntelHex;
