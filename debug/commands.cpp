@@ -378,7 +378,7 @@ void debugger::command_unassemble(const std::vector<std::string>& words) {
     if (!parse_count(words.size() == 3 ? words[2] : "", count, default_listing)) return;
     if (count > 0x10000) count = 0x10000;
     for (unsigned i = 0; i < count; i++) {
-        std::string name = symbols.describe(address, 0);
+        std::string name = symbols.label(address);
         if (!name.empty()) say("%s:\n", name.c_str());
         int length = 1;
         std::string code = code_line(address, &length);

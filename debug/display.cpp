@@ -97,7 +97,7 @@ void debugger::show_registers() {
 void debugger::show_next() {
     std::string code = code_line(cpu.pc);
     trim_right(code);
-    std::string name = symbols.describe(cpu.pc, 0);
+    std::string name = symbols.label(cpu.pc);
     if (!name.empty()) say("%s:\n", name.c_str());
     say("=> %s\n", code.c_str());
 }

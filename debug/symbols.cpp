@@ -40,6 +40,20 @@ bool parse_line(const std::string& line, std::string& name, uint16_t& value) {
     return true;
 }
 
+// os9defs.inc's names are values more often than places: those with '$' or
+// '.' (F$Fork, I$Write, SS.Opt, PD.EKO) and the standard paths and module
+// types and attributes.
+bool system_name(const std::string& name) {
+    static const char* const plain_names[] = {
+        "StdIn",   "StdOut",   "StdErr",   "Prgrm",    "Sbrtn",    "Multi",   "Data",  "Systm",
+        "FlMgr",   "Drivr",    "Devic",    "TypeMask", "Objct",    "ICode",   "PCode", "CCode",
+        "CblCode", "FrtnCode", "LangMask", "ReEnt",    "AttrMask", "RevsMask"};
+    if (name.find_first_of("$.") != std::string::npos) return true;
+    for (const char* plain : plain_names)
+        if (name == plain) return true;
+    return false;
+}
+
 } // namespace
 
 bool symbol_table::load(const std::string& path, uint16_t base, std::string& error) {
@@ -84,17 +98,29 @@ std::optional<uint16_t> symbol_table::value(const std::string& name) const {
     return std::nullopt;
 }
 
+// The program's own names go first where one is near.
 std::string symbol_table::describe(uint16_t address, unsigned max_offset) const {
     auto above = std::upper_bound(by_value.begin(), by_value.end(), address,
                                   [](uint16_t v, const symbol& s) { return v < s.value; });
-    if (above == by_value.begin()) return "";
-    uint16_t nearest = std::prev(above)->value;
-    unsigned offset = static_cast<unsigned>(address - nearest);
-    if (offset > max_offset) return "";
-    // The first of the names that share the value (the file's order).
-    auto first = std::lower_bound(by_value.begin(), above, nearest,
-                                  [](const symbol& s, uint16_t v) { return s.value < v; });
-    return offset == 0 ? first->name : first->name + "+" + std::to_string(offset);
+    const symbol* program = nullptr; // the nearest of the program's own names
+    const symbol* any = nullptr;     // the nearest name at all
+    for (auto at = above; at != by_value.begin();) {
+        --at;
+        if (static_cast<unsigned>(address - at->value) > max_offset) break;
+        if (program && program->value != at->value) break;
+        // Among names that share a value, the first in the file's order.
+        if (!any || any->value == at->value) any = &*at;
+        if (!system_name(at->name)) program = &*at;
+    }
+    const symbol* best = program ? program : any;
+    if (!best) return "";
+    unsigned offset = static_cast<unsigned>(address - best->value);
+    return offset == 0 ? best->name : best->name + "+" + std::to_string(offset);
+}
+
+std::string symbol_table::label(uint16_t address) const {
+    std::string name = describe(address, 0);
+    return system_name(name) ? "" : name;
 }
 
 } // namespace debug

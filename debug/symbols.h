@@ -27,6 +27,9 @@ public:
     // "name" or "name+off" for the nearest symbol at or below address,
     // within max_offset bytes; empty when there is none.
     std::string describe(uint16_t address, unsigned max_offset = 255) const;
+    // The program's own name for exactly this address (not a system name
+    // such as F$Fork), for a label line; empty when there is none.
+    std::string label(uint16_t address) const;
     bool empty() const { return by_value.empty(); }
 
 private:

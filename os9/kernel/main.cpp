@@ -8,10 +8,12 @@
 #include <cstring>
 #include <sys/time.h>
 
+#include "debug/debugger.h"
+#include "debug/options.h"
 #include "os9/kernel/os9.h"
 
 namespace {
-os9 machine;
+debug::observed<os9> machine;
 
 constexpr int trace_details = 2;
 
@@ -29,12 +31,20 @@ void stop_status_timer() {
 }
 
 void print_usage() {
-    printf("usage: os9run [command [argument ...]]\n"
+    printf("usage: os9run [debugger options] [command [argument ...]]\n"
            "       os9run --help | --version\n"
            "\n"
            "Runs the OS-9 Level One command module COMMAND (default: shell) from the\n"
            "execution directory /dd/CMDS, the CMDS directory of the OS-9 root. The\n"
            "arguments, joined by spaces, become its parameter string.\n"
+           "\n"
+           "Debugger options (before the command):\n"
+           "  --debug            start in the debugger, at the module's entry\n"
+           "  --break ADDR       run in the debugger, stopping at ADDR (repeatable)\n"
+           "  --symbols FILE     the module's symbols (tavo-asm -s), moved to where the\n"
+           "                     module was loaded\n"
+           "Under the debugger the terminal's quit key (usually Ctrl-\\) stops the\n"
+           "program and enters the debugger instead of sending the abort signal.\n"
            "\n"
            "Environment:\n"
            "  OSNINEDIR          the host directory that is the OS-9 root (else $HOME/OS9\n"
@@ -92,6 +102,31 @@ bool set_up_trace() {
     machine.trace_stream = file;
     return true;
 }
+[[noreturn]] void end_as_abort() {
+    machine.end_process(128 + SIGQUIT);
+}
+
+// After the start: the debugger with the symbols moved to the module's
+// place; exits on a file or breakpoint it cannot use.
+debug::debugger& start_debugger(const debug::options& chosen) {
+    static debug::debugger debugger(machine, {end_as_abort, os9::service_name});
+    std::string error;
+    uint16_t base = debug::debugger::module_start(machine.memory, machine.pc).value_or(0);
+    if (chosen.symbols && !debugger.load_symbols(chosen.symbols, base, error)) {
+        fprintf(stderr, "os9run: %s\n", error.c_str());
+        exit(1);
+    }
+    for (const char* address : chosen.breaks) {
+        if (!debugger.add_breakpoint(address, error)) {
+            fprintf(stderr, "os9run: --break %s: %s\n", address, error.c_str());
+            exit(1);
+        }
+    }
+    machine.observer = &debugger;
+    debugger.catch_debug_key();
+    return debugger;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +141,13 @@ int main(int argc, char** argv) {
     if (machine.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
         return 1;
+    }
+    debug::options debugging;
+    if (int taken = debugging.take(argc, argv, "os9run"); taken != 0) {
+        if (taken < 0) return 1;
+        argv[taken] = argv[0]; // the command and its arguments as without the options
+        argv += taken;
+        argc -= taken;
     }
     if (!set_up_trace()) return 1;
     machine.catch_signals();
@@ -130,7 +172,10 @@ int main(int argc, char** argv) {
         machine.f_perr();
         return 1;
     }
-    machine.run();
+    if (debugging.wanted())
+        start_debugger(debugging).run(debugging.stop_at_start);
+    else
+        machine.run();
     // Only the invalid-instruction report halts the CPU: the program crashed.
     return 1;
 }

@@ -1,0 +1,46 @@
+// The debugger's command-line options, for a program that takes them
+// before its own arguments (os9run --debug cmd ...):
+//   --debug          start stopped before the first instruction
+//   --break ADDR     stop at ADDR (repeatable)
+//   --symbols FILE   the program's symbols (tavo-asm -s)
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace debug {
+
+struct options {
+    bool stop_at_start = false;
+    std::vector<const char*> breaks;
+    const char* symbols = nullptr;
+
+    bool wanted() const { return stop_at_start || !breaks.empty() || symbols; }
+
+    // Takes the options from argv[1] on and returns how many arguments they
+    // were; -1 after a message on standard error.
+    int take(int argc, char** argv, const char* program) {
+        int at = 1;
+        while (at < argc) {
+            const char* arg = argv[at];
+            bool valued = strcmp(arg, "--break") == 0 || strcmp(arg, "--symbols") == 0;
+            if (strcmp(arg, "--debug") == 0) {
+                stop_at_start = true;
+            } else if (valued && at + 1 >= argc) {
+                fprintf(stderr, "%s: missing value after the option: %s\n", program, arg);
+                return -1;
+            } else if (strcmp(arg, "--break") == 0) {
+                breaks.push_back(argv[++at]);
+            } else if (strcmp(arg, "--symbols") == 0) {
+                symbols = argv[++at];
+            } else {
+                break;
+            }
+            at++;
+        }
+        return at - 1;
+    }
+};
+
+} // namespace debug
