@@ -29,12 +29,10 @@ TEST(DebugExpressions, NumbersRegistersSymbolsAndOperators) {
     symbols.add("loop", 0x0110);
     symbols.add("F$Fork", 0x0003);
     const expression_case cases[] = {
-        {"$ff", 0xFF},          {"0x10", 0x10},          {"255", 255},
-        {"x", 0x1234},          {"X+2", 0x1236},         {"d", 0x1234},
-        {"pc", 0x0100},         {"cc", 0x50},            {"loop", 0x0110},
-        {"LOOP+3", 0x0113},     {"loop-pc", 0x10},       {"2*(3+4)", 14},
-        {"-1", -1},             {"F$Fork", 3},           {" $10 + 1 ", 0x11},
-        {"a*256+b", 0x1234},
+        {"$ff", 0xFF},    {"0x10", 0x10},     {"255", 255},        {"x", 0x1234},
+        {"X+2", 0x1236},  {"d", 0x1234},      {"pc", 0x0100},      {"cc", 0x50},
+        {"loop", 0x0110}, {"LOOP+3", 0x0113}, {"loop-pc", 0x10},   {"2*(3+4)", 14},
+        {"-1", -1},       {"F$Fork", 3},      {" $10 + 1 ", 0x11}, {"a*256+b", 0x1234},
     };
     for (const expression_case& c : cases) {
         std::string error;
