@@ -170,10 +170,11 @@ options parse(int argc, char* argv[]) {
         } else if (strcmp(arg, "--symbols") == 0 && i + 1 < argc) {
             chosen.symbols = argv[++i];
         } else {
-            bool needs_value = strcmp(arg, "--trace") == 0 || strcmp(arg, "--break") == 0 ||
-                               strcmp(arg, "--symbols") == 0;
-            fprintf(stderr, "%s: %s option: %s\n", usage_name(argv[0]),
-                    needs_value ? "missing value after the" : "unknown", arg);
+            const char* missing = strcmp(arg, "--break") == 0 ? "missing address after the"
+                                  : strcmp(arg, "--trace") == 0 || strcmp(arg, "--symbols") == 0
+                                      ? "missing file after the"
+                                      : "unknown";
+            fprintf(stderr, "%s: %s option: %s\n", usage_name(argv[0]), missing, arg);
             files = -1;
             break;
         }

@@ -31,14 +31,14 @@ void stop_status_timer() {
 }
 
 void print_usage() {
-    printf("usage: os9run [debugger options] [command [argument ...]]\n"
+    printf("usage: os9run [command [argument ...]]\n"
            "       os9run --help | --version\n"
            "\n"
            "Runs the OS-9 Level One command module COMMAND (default: shell) from the\n"
            "execution directory /dd/CMDS, the CMDS directory of the OS-9 root. The\n"
            "arguments, joined by spaces, become its parameter string.\n"
            "\n"
-           "Debugger options (before the command):\n"
+           "Debugger options, before the command (os9run --debug cmd ...):\n"
            "  --debug            start in the debugger, at the module's entry\n"
            "  --break ADDR       run in the debugger, stopping at ADDR (repeatable)\n"
            "  --symbols FILE     the module's symbols (tavo-asm -s), moved to where the\n"

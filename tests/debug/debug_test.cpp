@@ -301,7 +301,7 @@ TEST(BoardDebugger, UnusableOptionsAreRefusedBeforeTheRun) {
          "tavo: " + folder.file("none.sym") + ": No such file or directory\n"},
         {{"--symbols", twice.image, twice.image},
          "tavo: " + twice.image + ":1: not a symbol line (NAME $HHHH)\n"},
-        {{twice.image, "--break"}, "tavo: missing value after the option: --break\n"},
+        {{twice.image, "--break"}, "tavo: missing address after the option: --break\n"},
     };
     for (const refusal& c : cases) {
         std::vector<std::string> argv{TAVO_BIN};
