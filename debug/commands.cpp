@@ -63,7 +63,11 @@ debugger::command_result debugger::command_loop() {
     for (;;) {
         say("(debug) ");
         std::string line;
-        if (!terminal.read_line(line)) {
+        debug_terminal::reading got = terminal.read_line(line, cpu.halted);
+        // A stop signal of the program's (SIGTERM, SIGHUP, ...): it ends the
+        // program as it would have without the debugger.
+        if (got == debug_terminal::reading::stopped) return command_result{action::stop, 0};
+        if (got == debug_terminal::reading::end) {
             say("\nend of the debugger's input: the program ends\n");
             terminal.give_back();
             link.quit();

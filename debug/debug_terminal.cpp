@@ -57,20 +57,23 @@ void debug_terminal::give_back() {
 
 // A byte at a time, so that nothing is taken from a shared input beyond
 // the line (the program may read the same input after it).
-bool debug_terminal::read_line(std::string& line) {
+debug_terminal::reading debug_terminal::read_line(std::string& line, const int& stop) {
     fflush(output);
     line.clear();
     for (;;) {
         char c;
         ssize_t n = read(input, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return !line.empty();
+        if (n < 0 && errno == EINTR) {
+            if (static_cast<const volatile int&>(stop)) return reading::stopped;
+            continue;
+        }
+        if (n <= 0) return line.empty() ? reading::end : reading::line;
         if (c == '\n') break;
         line += c;
         if (line.size() > 4096) line.erase(0, 1); // a runaway line keeps its end
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return reading::line;
 }
 
 } // namespace debug

@@ -27,8 +27,10 @@ public:
     void take();
     // Puts the program's attributes back.
     void give_back();
-    // One line without its end; false at the end of input.
-    bool read_line(std::string& line);
+    enum class reading { line, end, stopped };
+    // One line without its end. A signal that sets stop (a stop signal of
+    // the program's, which halts the machine) ends the wait: stopped.
+    reading read_line(std::string& line, const int& stop);
 
 private:
     int input = 0;

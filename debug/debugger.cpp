@@ -106,6 +106,7 @@ void debugger::run(bool start_stopped) {
 }
 
 debugger::event debugger::perform(const command_result& command) {
+    if (command.what == action::stop) return event::ended;
     if (invalid_held) {
         release_invalid();
         return event::ended;
@@ -130,6 +131,7 @@ debugger::event debugger::perform(const command_result& command) {
         }
         return event::arrived;
     case action::next: return step_over();
+    case action::stop: return event::ended;
     case action::go: {
         terminal.give_back();
         return resume(std::nullopt, false);

@@ -81,7 +81,7 @@ private:
         detached,
         ended
     };
-    enum class action { step, next, go };
+    enum class action { step, next, go, stop };
     struct command_result {
         action what = action::go;
         unsigned count = 1;

@@ -249,6 +249,18 @@ TEST(BoardDebugger, TheDebugKeyStopsALoopThatNeverReadsThePort) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
+TEST(BoardDebugger, AStopSignalAtThePromptEndsTheBoardAsWithoutTheDebugger) {
+    scratch_directory folder;
+    board_program loop = build_board_program(folder, "loop");
+    pty_session terminal;
+    START_OR_SKIP(terminal, TAVO_BIN, {"--debug", loop.image});
+    ASSERT_TRUE(terminal.expect("(debug) ")) << terminal.screen;
+    kill(terminal.child, SIGTERM);
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.signal, SIGTERM);
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
 TEST(BoardDebugger, TavoSrecStopsAtItsBreakpoint) {
     scratch_directory folder;
     board_program twice = build_board_program(folder, "twice", true);
