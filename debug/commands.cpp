@@ -69,8 +69,7 @@ debugger::command_result debugger::command_loop() {
         if (got == debug_terminal::reading::stopped) return command_result{action::stop, 0};
         if (got == debug_terminal::reading::end) {
             say("\nend of the debugger's input: the program ends\n");
-            terminal.give_back();
-            link.quit();
+            quit();
         }
         forget_key(); // the key typed at the prompt means nothing more
         if (split_words(line).empty()) line = last_step;
@@ -94,11 +93,7 @@ std::optional<debugger::command_result> debugger::dispatch(const std::string& li
     }
     last_step.clear();
     if (is(command, "c", "continue")) return command_result{action::go, 1};
-    if (is(command, "q", "quit")) {
-        terminal.give_back();
-        fflush(nullptr);
-        link.quit();
-    }
+    if (is(command, "q", "quit")) quit();
     if (is(command, "b", "break"))
         command_break(words);
     else if (is(command, "d", "delete"))

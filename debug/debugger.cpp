@@ -3,6 +3,7 @@
 #include "debug/debugger.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "debug/expression.h"
@@ -251,6 +252,13 @@ void debugger::detach() {
     armed = 0;
     update_watched_pages();
     key_pressed = 0;
+}
+
+void debugger::quit() {
+    terminal.give_back();
+    fflush(nullptr);
+    link.quit();
+    exit(0); // a link's quit does not return
 }
 
 void debugger::forget_key() {

@@ -27,7 +27,7 @@ namespace debug {
 // What differs between the programs.
 struct machine_link {
     // Ends the program as its escape (or abort) key would; does not return.
-    [[noreturn]] void (*quit)() = nullptr;
+    void (*quit)() = nullptr;
     // The OS-9 runner: the name of a service by its code, else nullptr.
     // Null on the boards, where SWI2 is an ordinary interrupt.
     const char* (*service_name)(uint8_t code) = nullptr;
@@ -126,6 +126,7 @@ private:
     event step_over();
     void release_invalid();
     void detach();
+    [[noreturn]] void quit();
     static void forget_key();
     bool at_service_call(uint16_t address) const;
     void announce(event why);
