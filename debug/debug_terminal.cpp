@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace debug {
@@ -56,17 +57,21 @@ void debug_terminal::give_back() {
 }
 
 // A byte at a time, so that nothing is taken from a shared input beyond
-// the line (the program may read the same input after it).
+// the line (the program may read the same input after it). The wait is cut
+// into short ones: a stop signal that comes just before a read began must
+// not leave the read waiting for ever.
 debug_terminal::reading debug_terminal::read_line(std::string& line, const int& stop) {
+    constexpr int stop_check_ms = 100;
     fflush(output);
     line.clear();
     for (;;) {
+        if (static_cast<const volatile int&>(stop)) return reading::stopped;
+        pollfd waiting{input, POLLIN, 0};
+        int ready = ::poll(&waiting, 1, stop_check_ms);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         char c;
         ssize_t n = read(input, &c, 1);
-        if (n < 0 && errno == EINTR) {
-            if (static_cast<const volatile int&>(stop)) return reading::stopped;
-            continue;
-        }
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return line.empty() ? reading::end : reading::line;
         if (c == '\n') break;
         line += c;

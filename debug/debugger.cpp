@@ -99,6 +99,8 @@ void debugger::run(bool start_stopped) {
             why = resume(std::nullopt, true);
             continue;
         }
+        // The held report halted the machine; it halts again when made.
+        if (why == event::invalid) cpu.halted = 0;
         terminal.take();
         announce(why);
         why = perform(command_loop());
