@@ -380,18 +380,37 @@ TEST(Os9Debugger, TheQuitKeyStopsALoopAndQEndsItAsTheAbortKeyWould) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
+// In a forked child the session's environment and working directory, as a
+// shell gives them, and no controlling terminal.
+void enter_without_terminal(const os9_session& session) {
+    setsid();
+    if (chdir(session.work.path().c_str()) != 0) _exit(126);
+    clearenv();
+    for (const std::string& variable : session.full_environment())
+        putenv(strdup(variable.c_str()));
+}
+
+TEST(Os9Debugger, AnInvalidInstructionStopsBeforeTheReport) {
+    os9_session session;
+    install_module(session, "dbgbad");
+    ProcessRun run = run_process(OS9RUN_BIN, {OS9RUN_BIN, "--debug", "dbgbad"}, "c\nm pc-2 2\nc\n",
+                                 [&] { enter_without_terminal(session); });
+    size_t stop = run.err.find("invalid instruction (transfer register)");
+    size_t report = run.err.find("invalid transfer register : pc = [");
+    ASSERT_NE(stop, std::string::npos) << run.err;
+    ASSERT_NE(report, std::string::npos) << run.err;
+    EXPECT_LT(stop, report);
+    EXPECT_NE(run.err.find(" 1f 81 "), std::string::npos) << "memory at the stop: " << run.err;
+    EXPECT_EQ(run.exit_status, 1);
+}
+
 TEST(Os9Debugger, OnPipesTheCommandsComeFromStandardInput) {
     os9_session session;
     install_module(session, "dbgfork");
     install_module(session, "dbgkid");
     std::vector<std::string> argv{OS9RUN_BIN, "--break", "$0855", "dbgfork"};
-    ProcessRun run = run_process(OS9RUN_BIN, argv, "r a=4\nc\n", [&] {
-        setsid();
-        if (chdir(session.work.path().c_str()) != 0) _exit(126);
-        clearenv();
-        for (const std::string& variable : session.full_environment())
-            putenv(strdup(variable.c_str()));
-    });
+    ProcessRun run =
+        run_process(OS9RUN_BIN, argv, "r a=4\nc\n", [&] { enter_without_terminal(session); });
     EXPECT_EQ(run.out.substr(0, 1), "8") << run.err;
     EXPECT_NE(run.out.find("kid"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("breakpoint 1 at $0855"), std::string::npos) << run.err;
