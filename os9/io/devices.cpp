@@ -69,8 +69,9 @@ bool find_root(std::string& root) {
     return true;
 }
 
+// "-" ($2D) belongs to a name.
 bool ends_name(uint8_t byte) {
-    return byte <= 0x2D || byte == '<' || byte == '>' || byte == ';';
+    return byte < 0x2D || byte == '<' || byte == '>' || byte == ';';
 }
 
 // A component of three or more dots goes up one directory for each dot

@@ -45,6 +45,22 @@ public:
     volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
     // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
     uint16_t swi_routines[4] = {};
+    // The data area F$Fork or F$Chain asked for, in pages (B); the start
+    // gives the larger of it and the module's own.
+    int requested_data_pages = 0;
+
+    // The modules of the run's directory this process has a copy of
+    // (run_modules.cpp); kept ones were handed to the program (F$Load,
+    // F$Link, its own program) and keep their memory.
+    struct mapped_module {
+        uint32_t serial = 0;
+        uint16_t address = 0;
+        uint32_t size = 0;
+        bool kept = false;
+    };
+    mapped_module mapped[64];
+    uint32_t seen_generation = ~0u;
+    uint32_t program_serial = 0; // the directory's entry of the program
 
     // The call trace (one line per service call) and where all trace goes.
     bool trace_calls = false;
@@ -65,6 +81,12 @@ public:
     void set_trace(int level) { trace_level = level; }
     void mark_pages(int32_t first, int32_t last);
     void f_srqmem();
+    // The highest free stretch of that many pages, marked in use: its
+    // address, or -1. Registers stay as they are.
+    int32_t take_pages(int pages);
+    void free_pages(uint16_t address, uint32_t size);
+    // Can the pages from first up to end be had (free, below $FA00)?
+    bool pages_free(int32_t first, int32_t end) const;
 
     // dispatch.cpp
     void on_swi2() override;
@@ -98,8 +120,25 @@ public:
     // errors.cpp
     void f_perr();
 
-    // modules.cpp
+    // run_modules.cpp
+    // Enters the module at address in the run's directory with a lasting link.
     void register_module(uint16_t address);
+    // Brings $0300 in line with the run's directory when it changed.
+    void sync_module_directory(bool force = false);
+    // The module's copy in this process (made when missing): its address,
+    // or -1 when memory is full or the module is gone.
+    int32_t map_module(uint32_t serial, uint32_t size, bool kept);
+    // Enters the module in this process's memory into the run's directory:
+    // as the program of runner when that is nonzero.
+    void publish_module(uint16_t address, uint32_t size, pid_t runner);
+    void forget_mappings_in(int32_t first, int32_t end);
+    void mark_mapped_modules();
+    // The program's entry in the run's directory loses this process.
+    void leave_program();
+    mapped_module* mapping_of(uint32_t serial);
+    mapped_module* mapping_at(uint16_t address);
+
+    // modules.cpp
     int compare_names(uint16_t a, uint16_t b);
     void f_link();
     void f_load();
@@ -124,7 +163,8 @@ public:
     [[noreturn]] virtual void end_process(int status);
     virtual pid_t host_fork();
     virtual pid_t host_wait(int* status);
-    virtual void host_sleep(unsigned seconds);
+    // Sleeps the ticks (60 a second); the ticks left when a signal came.
+    virtual unsigned host_sleep(unsigned ticks);
     // F$Sleep with X = 0: until a signal arrives or a child ends.
     virtual void host_pause();
 
@@ -161,6 +201,14 @@ public:
 private:
     // construction.cpp
     int32_t load_program_file(fdes* file);
+    int32_t load_from_directory(const uint8_t* name);
+    void take_memory_for_program(int32_t end, int32_t top);
+    bool module_header(const uint8_t* name, uint8_t* header);
+
+public:
+    int requested_memory_error(const uint8_t* name, int pages);
+
+private:
     // Reports the code on path 2 and ends the process through end_process.
     // The runner's command start names the host file it did not find.
     void end_start(uint8_t code, const char* missing_path = nullptr, devdrvr* device = nullptr);
@@ -171,6 +219,11 @@ private:
     uint8_t unknown_reported[32] = {};
     // dispatch.cpp
     void refuse_service(uint8_t code);
+
+    // run_modules.cpp
+    bool mapping_holds(const mapped_module& mapping);
+    void forget_mapping(mapped_module& mapping, bool free_memory);
+    void add_mapping(uint32_t serial, uint16_t address, uint32_t size, bool kept);
 
     // modules.cpp
     void skip_name();
@@ -185,6 +238,12 @@ private:
     static void signals_to_wait_for(sigset_t* set);
     uint8_t collect_child(pid_t pid);
 };
+
+// The module name a caller gives (a name ended by bit 7 or by a byte that
+// cannot be in a name), lower case, into name (32 bytes); its length, or 0
+// when it is no name (or a path, a "/" after it, when slash_makes_path).
+int caller_module_name(const uint8_t* text, int32_t limit, char* name,
+                       bool slash_makes_path = true);
 
 // errors.cpp: the OS-9 error texts, indexed by error code.
 extern const char* const error_messages[256];
