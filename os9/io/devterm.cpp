@@ -120,6 +120,7 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
         if (n <= 0) break;
         if (got == 0 && end_key != 0 && key == end_key) break;
         buffer[got++] = key;
+        if (terminal->options[host_terminal::pd_eko]) terminal->echo(key);
     }
     terminal->read_waits = host_terminal::nothing;
     terminal->line_mode();
@@ -192,6 +193,18 @@ void fdterm::getstt(os9& machine) {
         write_option_area(machine, area);
         break;
     }
+    case 1: // SS.Ready: keys typed, or bytes in the pipe, not read yet
+        if (stream_kind == kind::file)
+            machine.set_error(208);
+        else if (!terminal)
+            report_ready(machine, fileno(reading_stream()));
+        else {
+            // Keys count as they are typed, not once a line is complete.
+            terminal->key_mode();
+            report_ready(machine, fileno(reading_stream()));
+            terminal->line_mode();
+        }
+        break;
     case 14: { // SS.DevNm, with bit 7 set on the last character as OS-9 writes names
         const char name[] = "term";
         for (int i = 0; i < 4; i++)

@@ -147,10 +147,11 @@ void host_terminal::line_mode() {
 }
 
 // Keys arrive one at a time and unchanged (Return as CR); the interrupt and
-// quit keys still raise their signals.
+// quit keys still raise their signals. The reader echoes each key itself,
+// so that a control key shows as itself, not in the host's caret form.
 termios host_terminal::key_attributes() const {
     termios wanted = line_attributes();
-    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
+    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN | ECHO);
     wanted.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     wanted.c_cc[VMIN] = 1;
     wanted.c_cc[VTIME] = 0;
@@ -173,6 +174,13 @@ void host_terminal::on_continue(int) {
                                                    : terminal.line_attributes());
     }
     errno = saved;
+}
+
+void host_terminal::echo(uint8_t key) {
+    if (::write(fd, &key, 1) == 1) return;
+    // This process's copy of the terminal may be open for reading only.
+    if (isatty(STDOUT_FILENO) && ::write(STDOUT_FILENO, &key, 1) < 0) {
+    }
 }
 
 void host_terminal::window_size(int& columns, int& rows) const {

@@ -56,8 +56,10 @@ public:
 
     // The host's line editing, with echo as PD.EKO says.
     void line_mode();
-    // Keys as typed, one at a time, echoed as PD.EKO says; signal keys stay.
+    // Keys as typed, one at a time, not echoed by the host; signal keys stay.
     void key_mode();
+    // A key read in key mode shown as SCF echoes it: the byte itself.
+    void echo(uint8_t key);
     // What a read on the terminal waits for, so that a process continued
     // after a stop (Ctrl-Z) can put the terminal back into that mode.
     enum waiting : sig_atomic_t { nothing, a_line, keys };

@@ -45,6 +45,7 @@ os9::os9() {
     paths[2] = terminal->wrap_stream(stderr);
     if (!getcwd(data_dir, sizeof data_dir)) data_dir[0] = '\0';
     init_devices();
+    name_on_dd(data_dir, sizeof data_dir);
 
     write_word(0x0020, 0x0200); // free-page bitmap start
     write_word(0x0022, 0x0220); // and end

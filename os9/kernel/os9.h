@@ -170,6 +170,7 @@ public:
 
     // os9/io/devices.cpp
     void init_devices();
+    void name_on_dd(char* path, size_t size) const;
     void add_host_dirs();
     // Converts the OS-9 path name at source into a full OS-9 path in result
     // (512 bytes) and returns the number of source bytes consumed. A name
@@ -186,6 +187,7 @@ public:
     // os9/io/io_services.cpp
     void i_dup();
     void i_open(int create);
+    void open_path_at(const char* path, int mode, int create);
     void i_mdir();
     void i_chdir();
     void i_deletex(int extended);
