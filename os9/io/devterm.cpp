@@ -11,12 +11,28 @@
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "os9/kernel/os9.h"
 
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
+
+uint8_t upper_case(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
+}
 } // namespace
+
+// PD.UPC on a terminal: SCF passes letters in upper case only, both ways.
+bool fdterm::upper_case_only() const {
+    return terminal && terminal->options[host_terminal::pd_upc];
+}
+
+void fdterm::raise_case(uint8_t* buffer, int count) const {
+    if (!upper_case_only()) return;
+    for (int i = 0; i < count; i++)
+        buffer[i] = upper_case(buffer[i]);
+}
 
 devterm::devterm(const char* name, const char* host_path)
     : devdrvr(name), host_path(new char[strlen(host_path) + 1]) {
@@ -119,6 +135,7 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (got == 0 && end_key != 0 && key == end_key) break;
+        if (upper_case_only()) key = upper_case(key);
         buffer[got++] = key;
         if (terminal->options[host_terminal::pd_eko]) terminal->echo(key);
     }
@@ -144,17 +161,22 @@ int fdterm::readln(uint8_t* buffer, int count) {
     flush_waiting_output();
     int got = read_line(lines, buffer, count, true);
     terminal->read_waits = host_terminal::nothing;
+    if (got > 0) raise_case(buffer, got);
     return got;
 }
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
+    std::vector<uint8_t> raised;
+    buffer = as_shown(buffer, count, raised);
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
     if (written < static_cast<size_t>(count)) error = 245;
     return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
+    std::vector<uint8_t> raised;
+    buffer = as_shown(buffer, count, raised);
     int written = 0;
     while (written < count) {
         uint8_t ch = buffer[written];
@@ -166,6 +188,15 @@ int fdterm::writln(const uint8_t* buffer, int count) {
         if (ch == carriage_return) break;
     }
     return written;
+}
+
+// The bytes to write, in upper case where PD.UPC asks for it.
+const uint8_t* fdterm::as_shown(const uint8_t* buffer, int count,
+                                std::vector<uint8_t>& copy) const {
+    if (!upper_case_only()) return buffer;
+    copy.assign(buffer, buffer + count);
+    raise_case(copy.data(), count);
+    return copy.data();
 }
 
 void fdterm::get_options(uint8_t (&area)[host_terminal::option_size]) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
+#include <vector>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdstream.h"
@@ -50,6 +51,9 @@ private:
     uint8_t own_options[host_terminal::option_size]; // when not on a terminal
 
     FILE* reading_stream();
+    bool upper_case_only() const;
+    void raise_case(uint8_t* buffer, int count) const;
+    const uint8_t* as_shown(const uint8_t* buffer, int count, std::vector<uint8_t>& copy) const;
     int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);

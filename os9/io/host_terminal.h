@@ -15,9 +15,9 @@ class host_terminal {
 public:
     static constexpr int option_size = 32;
     // Offsets in SCF's option section.
-    static constexpr int pd_dtp = 0, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8, pd_bsp = 9,
-                         pd_del = 10, pd_eof = 12, pd_rpr = 13, pd_bau = 21, pd_xon = 24,
-                         pd_xoff = 25;
+    static constexpr int pd_dtp = 0, pd_upc = 1, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8,
+                         pd_bsp = 9, pd_del = 10, pd_eof = 12, pd_rpr = 13, pd_int = 16,
+                         pd_qut = 17, pd_bau = 21, pd_xon = 24, pd_xoff = 25;
     // SCF's options as OS-9 terminals usually have them: echo, auto line feed,
     // backspace over the character, 24 lines, the usual control keys. No pause
     // at the end of a page: the runner never pauses.
@@ -48,7 +48,9 @@ public:
         0x11,    // PD.XON
         0x13,    // PD.XOFF
     };
-    uint8_t options[option_size];
+    // The option section: every process of the run on this terminal shares
+    // it (the run's system area), so a setting lasts until it is changed.
+    uint8_t* options;
 
     // The entry of the terminal fd is on, made when it is first seen;
     // nullptr when fd is not on a terminal.
@@ -73,14 +75,16 @@ public:
 private:
     // No initialisers: the table of terminals is plain static data, ready
     // before the machine's own construction registers the standard paths.
-    int fd;            // a private copy, so that closing path 0 does not lose it
-    dev_t device;      // the terminal's device number
-    bool controlling;  // the process's controlling terminal (/dev/tty)
-    termios start;     // at the first sight: the base of both modes
-    termios give_back; // restored at exit; a forked child's are those at the fork
-    bool page_set;     // the program set PD.PAG, so it no longer follows the window
-    termios last_set;  // what this process last put on the terminal
-    bool has_set;      // this process has put attributes on it at all
+    int fd;                           // a private copy, so that closing path 0 does not lose it
+    dev_t device;                     // the terminal's device number
+    bool controlling;                 // the process's controlling terminal (/dev/tty)
+    termios start;                    // at the first sight: the base of both modes
+    termios give_back;                // restored at exit; a forked child's are those at the fork
+    bool* page_set;                   // a program set PD.PAG, so it no longer follows the window
+    uint8_t own_options[option_size]; // when the run's area has no room
+    bool own_page_set;
+    termios last_set; // what this process last put on the terminal
+    bool has_set;     // this process has put attributes on it at all
 
     void initial_options();
     termios line_attributes() const;

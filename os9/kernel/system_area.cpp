@@ -78,7 +78,6 @@ void system_area::initialise() {
 void system_area::clear() {
     area_lock held(*this);
     memset(modules, 0, sizeof modules);
-    memset(terminals, 0, sizeof terminals);
     changes.fetch_add(1);
 }
 

@@ -49,8 +49,8 @@ public:
     // refuses a mapping) each process has one of its own.
     static system_area& run();
 
-    // Every module gone and every terminal forgotten (a test harness
-    // starting over).
+    // Every module gone (a test harness starting over). The terminals stay:
+    // their paths keep pointing at their sections.
     void clear();
     // Changes with every change to the module directory.
     uint32_t generation() const { return changes.load(); }
