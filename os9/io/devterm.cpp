@@ -124,6 +124,7 @@ int fdterm::read(uint8_t* buffer, int count) {
 // once the terminal takes single keys, so no key typed after it is taken
 // by the host's line editing.
 int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
+    host_terminal::note_use();
     terminal->read_waits = host_terminal::keys;
     terminal->key_mode();
     flush_waiting_output();
@@ -157,6 +158,7 @@ int fdterm::readln(uint8_t* buffer, int count) {
         return read_line(lines, buffer, count, true);
     }
     clearerr(lines);
+    host_terminal::note_use();
     terminal->read_waits = host_terminal::a_line; // before the prompt shows
     flush_waiting_output();
     int got = read_line(lines, buffer, count, true);
@@ -167,6 +169,7 @@ int fdterm::readln(uint8_t* buffer, int count) {
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
+    if (terminal) host_terminal::note_use();
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
@@ -175,6 +178,7 @@ int fdterm::write(const uint8_t* buffer, int count) {
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
+    if (terminal) host_terminal::note_use();
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
     int written = 0;

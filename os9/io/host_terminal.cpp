@@ -192,6 +192,10 @@ void host_terminal::on_continue(int) {
     errno = saved;
 }
 
+void host_terminal::note_use() {
+    system_area::run().terminal_user.store(getpid());
+}
+
 void host_terminal::echo(uint8_t key) {
     if (::write(fd, &key, 1) == 1) return;
     // This process's copy of the terminal may be open for reading only.

@@ -60,6 +60,8 @@ public:
     void line_mode();
     // Keys as typed, one at a time, not echoed by the host; signal keys stay.
     void key_mode();
+    // This process used the terminal: the keyboard's signals are now its.
+    static void note_use();
     // A key read in key mode shown as SCF echoes it: the byte itself.
     void echo(uint8_t key);
     // What a read on the terminal waits for, so that a process continued

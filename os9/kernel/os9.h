@@ -110,6 +110,14 @@ public:
     // The frame's run loop calls it between instructions once attention is set.
     void attend() override;
     bool signal_arrived() const { return pending_signal >= 0 || woken; }
+    // run_signals.cpp
+    // The keyboard's signals are this process's: it used the terminal last.
+    bool takes_keyboard_signal() const;
+    void hand_keyboard_to_child();
+    // SIGTERM and SIGHUP end the whole run (in the runner's own process).
+    void end_run_on_termination();
+    pid_t last_child = 0;                        // the child F$Fork made last
+    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
     void f_icpt();
     void f_send();
     void f_sswi();

@@ -75,6 +75,7 @@ void os9::f_fork() {
     }
     processes.assign(id, child);
     child_pids[id] = child;
+    last_child = child;
     x = static_cast<uint16_t>(x + name_length);
     a = static_cast<uint8_t>(id);
 }
@@ -84,8 +85,10 @@ void os9::f_fork() {
 void os9::become_child(int id) {
     process_id = static_cast<uint8_t>(id);
     processes.assign(id, getpid());
+    system_area::run().enter_process(id, getpid(), getppid());
     for (pid_t& pid : child_pids)
         pid = 0;
+    last_child = 0;
     intercept_routine = 0;
     intercept_data = 0;
     pending_signal = -1;
@@ -114,10 +117,13 @@ uint8_t os9::collect_child(pid_t pid) {
 
 void os9::f_wait() {
     flush_waiting_output();
+    hand_keyboard_to_child();
     int status;
     pid_t child;
+    waiting_for_child = 1;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
+    waiting_for_child = 0;
     if (child < 0) {
         set_error(226);
         return;

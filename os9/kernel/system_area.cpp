@@ -70,6 +70,9 @@ void system_area::initialise() {
     pthread_mutex_init(&lock, &attributes);
     pthread_mutexattr_destroy(&attributes);
     new (&changes) std::atomic<uint32_t>(0);
+    new (&terminal_user) std::atomic<pid_t>(0);
+    for (auto& member : family)
+        new (member) std::atomic<pid_t>[2] { 0, 0 };
     next_serial = 1;
     memset(modules, 0, sizeof modules);
     memset(terminals, 0, sizeof terminals);
@@ -257,4 +260,21 @@ system_area::terminal_entry* system_area::terminal(dev_t device, const uint8_t* 
         return &entry;
     }
     return nullptr;
+}
+
+void system_area::enter_process(int id, pid_t pid, pid_t parent) {
+    if (id <= 0 || id > 255) return;
+    family[id][0].store(pid);
+    family[id][1].store(parent);
+}
+
+bool system_area::descends_from(pid_t pid, pid_t ancestor) const {
+    for (int step = 0; step < 256 && pid > 0; step++) {
+        if (pid == ancestor) return true;
+        pid_t parent = 0;
+        for (const auto& member : family)
+            if (member[0].load() == pid) parent = member[1].load();
+        pid = parent;
+    }
+    return false;
 }

@@ -83,12 +83,22 @@ public:
     // table is full.
     terminal_entry* terminal(dev_t device, const uint8_t* initial);
 
+    // The process that last used a terminal: the keyboard's signals are its
+    // (async-signal-safe to read).
+    std::atomic<pid_t> terminal_user;
+    // By OS-9 process id: its host process and that one's parent, so that a
+    // signal handler can tell whether one process of the run descends from
+    // another (async-signal-safe).
+    void enter_process(int id, pid_t pid, pid_t parent);
+    bool descends_from(pid_t pid, pid_t ancestor) const;
+
 private:
     pthread_mutex_t lock;
     std::atomic<uint32_t> changes;
     uint32_t next_serial;
     module_entry modules[module_slots];
     terminal_entry terminals[terminal_slots];
+    std::atomic<pid_t> family[256][2];
     uint8_t room[module_room];
 
     friend class area_lock;
