@@ -319,10 +319,7 @@ void sandbox_machine::restore_process() {
         routine = 0;
     trace_calls = false;
     system_area::run().clear();
-    for (mapped_module& mapping : mapped)
-        mapping = mapped_module{};
-    seen_generation = ~0u;
-    program_serial = 0;
+    view = module_view{};
     requested_data_pages = 0;
 }
 

@@ -155,14 +155,15 @@ std::vector<fuzz_input> services_seeds() {
         // The run's module directory, the data area and names: F$Load, F$Link,
         // F$UnLink twice, F$Mem grown and shrunk, F$PrsNam on an entry's
         // name, F$Fork asking for 64 pages.
-        services_input(1, {{.code = sc::load, .x = prog_name},
-                           {.code = sc::link, .x = prog_name},
-                           {.code = 0x02, .u = 0xF900},
-                           {.code = 0x02, .u = 0xF900},
-                           {.code = sc::mem, .a = 0x20},
-                           {.code = sc::mem, .a = 0x01},
-                           {.code = 0x10, .x = entry_name},
-                           {.code = sc::fork, .a = 0x11, .b = 0x40, .x = prog_name, .u = parameters}}),
+        services_input(1,
+                       {{.code = sc::load, .x = prog_name},
+                        {.code = sc::link, .x = prog_name},
+                        {.code = 0x02, .u = 0xF900},
+                        {.code = 0x02, .u = 0xF900},
+                        {.code = sc::mem, .a = 0x20},
+                        {.code = sc::mem, .a = 0x01},
+                        {.code = 0x10, .x = entry_name},
+                        {.code = sc::fork, .a = 0x11, .b = 0x40, .x = prog_name, .u = parameters}}),
         // SS.Ready on a pipe with a line in it and on standard input.
         services_input(0, {{.code = sc::open, .a = update, .x = pipe_name},
                            {.code = sc::writln, .a = 3, .x = line, .y = 16},

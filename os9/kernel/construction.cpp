@@ -75,7 +75,7 @@ os9::~os9() = default;
 void os9::start_program(const char* name, const uint8_t* parameters) {
     // The program being replaced lets its module go first, as F$Chain does,
     // so that a new file of that name is read.
-    uint32_t previous_program = program_serial;
+    uint32_t previous_program = view.program_serial;
     leave_program();
     // A module of the run's directory is started before a file of that name.
     int32_t end = load_from_directory(reinterpret_cast<const uint8_t*>(name));

@@ -58,9 +58,12 @@ public:
         uint32_t size = 0;
         bool kept = false;
     };
-    mapped_module mapped[64];
-    uint32_t seen_generation = ~0u;
-    uint32_t program_serial = 0; // the directory's entry of the program
+    struct module_view {
+        mapped_module mapped[64];
+        uint32_t seen_generation = ~0u; // of the directory at $0300
+        uint32_t program_serial = 0;    // the directory's entry of the program
+    };
+    module_view view;
 
     // The call trace (one line per service call) and where all trace goes.
     bool trace_calls = false;

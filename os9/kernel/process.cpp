@@ -93,8 +93,8 @@ void os9::become_child(int id) {
     intercept_data = 0;
     pending_signal = -1;
     woken = 0;
-    traced_call[0] = '\0'; // the parent's line, written by the parent
-    program_serial = 0;    // the parent's program is the parent's
+    traced_call[0] = '\0';   // the parent's line, written by the parent
+    view.program_serial = 0; // the parent's program is the parent's
 }
 
 // The host signals that carry OS-9 signals.

@@ -39,13 +39,13 @@ int caller_module_name(const uint8_t* text, int32_t limit, char* name, bool slas
 }
 
 os9::mapped_module* os9::mapping_of(uint32_t serial) {
-    for (mapped_module& mapping : mapped)
+    for (mapped_module& mapping : view.mapped)
         if (mapping.serial == serial && serial != 0) return &mapping;
     return nullptr;
 }
 
 os9::mapped_module* os9::mapping_at(uint16_t address) {
-    for (mapped_module& mapping : mapped)
+    for (mapped_module& mapping : view.mapped)
         if (mapping.serial != 0 && mapping.address == address) return &mapping;
     return nullptr;
 }
@@ -62,7 +62,7 @@ void os9::forget_mapping(mapped_module& mapping, bool free_memory) {
 }
 
 void os9::add_mapping(uint32_t serial, uint16_t address, uint32_t size, bool kept) {
-    for (mapped_module& mapping : mapped)
+    for (mapped_module& mapping : view.mapped)
         if (mapping.serial == 0) {
             mapping = {serial, address, size, kept};
             return;
@@ -92,7 +92,7 @@ void os9::publish_module(uint16_t address, uint32_t size, pid_t runner) {
     if (serial == 0) return;
     if (mapped_module* old = mapping_at(address)) forget_mapping(*old, false);
     if (!mapping_of(serial)) add_mapping(serial, address, size, true);
-    if (runner) program_serial = serial;
+    if (runner) view.program_serial = serial;
 }
 
 void os9::register_module(uint16_t address) {
@@ -105,27 +105,27 @@ void os9::register_module(uint16_t address) {
 // A start puts a new program and data area in memory: the copies it
 // covered are gone, the others keep their pages.
 void os9::forget_mappings_in(int32_t first, int32_t end) {
-    for (mapped_module& mapping : mapped)
+    for (mapped_module& mapping : view.mapped)
         if (mapping.serial != 0 && mapping.address < end &&
             mapping.address + static_cast<int32_t>(mapping.size) > first)
             forget_mapping(mapping, false);
 }
 
 void os9::mark_mapped_modules() {
-    for (const mapped_module& mapping : mapped)
+    for (const mapped_module& mapping : view.mapped)
         if (mapping.serial != 0) mark_pages(mapping.address, mapping.address + mapping.size - 1);
 }
 
 void os9::sync_module_directory(bool force) {
     system_area& area = system_area::run();
     uint32_t generation = area.generation();
-    if (!force && generation == seen_generation) return;
-    seen_generation = generation;
+    if (!force && generation == view.seen_generation) return;
+    view.seen_generation = generation;
     system_area::module_info modules[system_area::module_slots];
     int count = area.list(modules);
     // Copies of modules that left the directory go, with their memory
     // unless the program was given their address.
-    for (mapped_module& mapping : mapped) {
+    for (mapped_module& mapping : view.mapped) {
         if (mapping.serial == 0) continue;
         bool listed = false;
         for (int i = 0; i < count && !listed; i++)
@@ -145,7 +145,7 @@ void os9::sync_module_directory(bool force) {
 }
 
 void os9::leave_program() {
-    if (program_serial == 0) return;
-    system_area::run().drop_runner(program_serial, getpid());
-    program_serial = 0;
+    if (view.program_serial == 0) return;
+    system_area::run().drop_runner(view.program_serial, getpid());
+    view.program_serial = 0;
 }
