@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "os9/kernel/os9.h"
+#include "os9/kernel/system_area.h"
 
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
@@ -83,6 +84,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
     case kind::pipe: own_options[host_terminal::pd_dtp] = 2; break;
     default: memcpy(own_options, host_terminal::usual_options, sizeof own_options);
     }
+    if ((stream_kind == kind::file || stream_kind == kind::pipe) && fstat(fd, &info) == 0)
+        if (uint8_t* shared =
+                system_area::run().path_options(info.st_dev, info.st_ino, own_options))
+            path_options = shared;
 }
 
 int fdterm::close() {
@@ -207,14 +212,14 @@ void fdterm::get_options(uint8_t (&area)[host_terminal::option_size]) {
     if (terminal)
         terminal->get_options(area);
     else
-        memcpy(area, own_options, sizeof area);
+        memcpy(area, path_options, sizeof area);
 }
 
 void fdterm::set_options(const uint8_t (&area)[host_terminal::option_size]) {
     if (terminal)
         terminal->set_options(area);
     else
-        memcpy(own_options + 1, area + 1, sizeof own_options - 1);
+        memcpy(path_options + 1, area + 1, sizeof own_options - 1);
 }
 
 void fdterm::getstt(os9& machine) {

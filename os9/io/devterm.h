@@ -49,6 +49,9 @@ private:
     // its stream is one (standard input, /term opened for reading).
     FILE* input = nullptr;
     uint8_t own_options[host_terminal::option_size]; // when not on a terminal
+    // Those of a path on a host file or pipe, in the run's system area, so
+    // that the processes that inherit the path share them.
+    uint8_t* path_options = own_options;
 
     FILE* reading_stream();
     bool upper_case_only() const;

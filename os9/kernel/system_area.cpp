@@ -76,6 +76,8 @@ void system_area::initialise() {
     next_serial = 1;
     memset(modules, 0, sizeof modules);
     memset(terminals, 0, sizeof terminals);
+    memset(paths, 0, sizeof paths);
+    paths_made = 0;
 }
 
 void system_area::clear() {
@@ -277,4 +279,21 @@ bool system_area::descends_from(pid_t pid, pid_t ancestor) const {
         pid = parent;
     }
     return false;
+}
+
+uint8_t* system_area::path_options(dev_t device, ino_t inode, const uint8_t* initial) {
+    area_lock held(*this);
+    path_entry* slot = &paths[0];
+    for (path_entry& entry : paths) {
+        if (entry.made != 0 && entry.device == device && entry.inode == inode) {
+            slot = &entry;
+            break;
+        }
+        if (entry.made < slot->made) slot = &entry;
+    }
+    slot->device = device;
+    slot->inode = inode;
+    slot->made = ++paths_made;
+    memcpy(slot->options, initial, option_size);
+    return slot->options;
 }

@@ -38,6 +38,13 @@ public:
         uint32_t size = 0;
         int links = 0;
     };
+    static constexpr int path_slots = 16;
+    struct path_entry {
+        dev_t device;
+        ino_t inode;
+        uint32_t made; // the order paths were made in: the oldest goes first
+        uint8_t options[option_size];
+    };
     struct terminal_entry {
         dev_t device;
         bool used;
@@ -83,6 +90,12 @@ public:
     // table is full.
     terminal_entry* terminal(dev_t device, const uint8_t* initial);
 
+    // The option section of a standard path on a host file or pipe, shared
+    // by the processes that inherit the path: a new one (from initial) for
+    // every path made, found again by the host file it is on. nullptr when
+    // the table has no room.
+    uint8_t* path_options(dev_t device, ino_t inode, const uint8_t* initial);
+
     // The process that last used a terminal: the keyboard's signals are its
     // (async-signal-safe to read).
     std::atomic<pid_t> terminal_user;
@@ -98,6 +111,8 @@ private:
     uint32_t next_serial;
     module_entry modules[module_slots];
     terminal_entry terminals[terminal_slots];
+    path_entry paths[path_slots];
+    uint32_t paths_made;
     std::atomic<pid_t> family[256][2];
     uint8_t room[module_room];
 

@@ -73,7 +73,7 @@ protected:
 
     void SetUp() override {
         for (const char* module : {"sys_forker", "sys_mem", "sys_names", "sys_create", "sys_ready",
-                                   "sys_late", "term_stat", "term_key"})
+                                   "sys_late", "sys_options", "term_stat", "term_key"})
             session.install(module);
         for (const char* command : {"shell", "load", "link", "unlink", "mdir", "tmode"})
             bundle(command);
@@ -254,6 +254,12 @@ TEST_F(SystemTest, TerminalOptionsAChildSetsLastForTheRun) {
     terminal.type("\x04");
     ASSERT_TRUE(terminal.finish());
     EXPECT_TRUE(terminal.attributes_restored()) << "given back as it was found";
+}
+
+TEST_F(SystemTest, OptionsAChildSetsOnAnInheritedFileOrPipeAreItsParents) {
+    os9_result result = session.run({"sys_options"}, "x\n", input_kind::file);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(lines(result.out), "pag 21\npag 21\n") << "path 0 a file, path 1 a pipe";
 }
 
 TEST_F(SystemTest, SingleKeysAreEchoedAsThemselves) {
