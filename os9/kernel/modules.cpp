@@ -69,10 +69,14 @@ void os9::f_link() {
     int length = caller_module_name(memory + x, image_end - x, name, false);
     system_area::module_info found = length ? area.find(name, length) : system_area::module_info{};
     if (found.serial == 0) {
-        area.forget_ended_runners();
-        found = length ? area.find(name, length) : system_area::module_info{};
+        set_error(221);
+        return;
     }
-    if (found.serial == 0) {
+    // The type and language asked for must match before the module is copied in.
+    uint8_t header[header_size];
+    if (found.size < header_size || !area.copy(found.serial, header, header_size) ||
+        (a & 0xF0 && (a & 0xF0) != (header[6] & 0xF0)) ||
+        (a & 0x0F && (a & 0x0F) != (header[6] & 0x0F))) {
         set_error(221);
         return;
     }
@@ -82,18 +86,13 @@ void os9::f_link() {
         return;
     }
     uint16_t module = static_cast<uint16_t>(address);
-    uint8_t kind = read(static_cast<uint16_t>(module + 6));
-    if ((a & 0xF0 && (a & 0xF0) != (kind & 0xF0)) || (a & 0x0F && (a & 0x0F) != (kind & 0x0F))) {
-        set_error(221);
-        return;
-    }
     if (!area.link(found.serial)) {
         set_error(221);
         return;
     }
     sync_module_directory();
     skip_name();
-    a = kind;
+    a = header[6];
     b = read(static_cast<uint16_t>(module + 7));
     y = static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 9)));
     u = module;

@@ -112,6 +112,43 @@ TEST_F(link_test, DoesNotFindOtherNames) {
     EXPECT_EQ(word_at(*machine, 0x0302), 1);
 }
 
+TEST_F(link_test, TheTypeAndLanguageAskedForMustMatch) {
+    struct example {
+        uint8_t asked;
+        bool found;
+    };
+    for (const example& e : {example{0x00, true}, example{0x10, true}, example{0x01, true},
+                             example{0x11, true}, example{0x21, false}, example{0x12, false}}) {
+        put_text(0x2000, "shell\r");
+        machine->x = 0x2000;
+        machine->a = e.asked;
+        machine->cc = 0;
+        call(0x00);
+        EXPECT_EQ(!carry(), e.found) << int(e.asked);
+        if (!e.found) {
+            EXPECT_EQ(machine->b, 221) << int(e.asked);
+        }
+    }
+}
+
+TEST_F(link_test, UnlinkLowersTheRunsCountUntilTheModuleIsGone) {
+    link("shell\r");
+    ASSERT_FALSE(carry());
+    EXPECT_EQ(word_at(*machine, 0x0302), 2);
+    for (int links = 1; links >= 0; links--) {
+        machine->u = module_address;
+        machine->cc = 0;
+        call(0x02);
+        EXPECT_FALSE(carry());
+        EXPECT_EQ(word_at(*machine, 0x0300), links ? module_address : 0) << links;
+        EXPECT_EQ(word_at(*machine, 0x0302), links) << links;
+    }
+    link("shell\r");
+    EXPECT_TRUE(carry()) << "gone from the directory";
+    EXPECT_EQ(machine->b, 221);
+    EXPECT_EQ(machine->memory[module_address], 0x87) << "the copy stays in memory";
+}
+
 TEST_F(link_test, RegisteringAModuleAgainCountsALink) {
     machine->register_module(module_address);
     put_bytes(0x5000, build_module({.name = "other", .body = {0x39}, .entry = 0}));
