@@ -77,16 +77,17 @@ public:
 private:
     // No initialisers: the table of terminals is plain static data, ready
     // before the machine's own construction registers the standard paths.
-    int fd;                           // a private copy, so that closing path 0 does not lose it
-    dev_t device;                     // the terminal's device number
-    bool controlling;                 // the process's controlling terminal (/dev/tty)
-    termios start;                    // at the first sight: the base of both modes
-    termios give_back;                // restored at exit; a forked child's are those at the fork
-    bool* page_set;                   // a program set PD.PAG, so it no longer follows the window
-    uint8_t own_options[option_size]; // when the run's area has no room
+    int fd;            // a private copy, so that closing path 0 does not lose it
+    dev_t device;      // the terminal's device number
+    bool controlling;  // the process's controlling terminal (/dev/tty)
+    termios start;     // at the first sight: the base of both modes
+    termios give_back; // restored at exit; a forked child's are those at the fork
+    bool* page_set;    // a program set PD.PAG, so it no longer follows the window
+    termios last_set;  // what this process last put on the terminal
+    bool has_set;      // this process has put attributes on it at all
+    // The option section and page flag when the run's area has no room.
+    uint8_t own_options[option_size];
     bool own_page_set;
-    termios last_set; // what this process last put on the terminal
-    bool has_set;     // this process has put attributes on it at all
 
     void initial_options();
     termios line_attributes() const;
