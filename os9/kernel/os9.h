@@ -35,6 +35,8 @@ public:
     // the run for every child) and the host pids of its children by id.
     uint8_t process_id = 1;
     pid_t child_pids[256] = {};
+    pid_t last_child = 0;                        // the child F$Fork made last
+    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
     process_ids processes;
     // F$Icpt: the routine a signal runs (0: none; the process then ends).
     uint16_t intercept_routine = 0;
@@ -113,20 +115,20 @@ public:
     // The frame's run loop calls it between instructions once attention is set.
     void attend() override;
     bool signal_arrived() const { return pending_signal >= 0 || woken; }
-    // run_signals.cpp
-    // The keyboard's signals are this process's: it used the terminal last.
-    bool takes_keyboard_signal() const;
-    void hand_keyboard_to_child();
-    // SIGTERM and SIGHUP end the whole run (in the runner's own process).
-    void end_run_on_termination();
-    pid_t last_child = 0;                        // the child F$Fork made last
-    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
     void f_icpt();
     void f_send();
     void f_sswi();
     void on_swi() override;
     void on_swi3() override;
     virtual int host_send(pid_t pid, int code);
+
+    // run_signals.cpp
+    // The keyboard's signals are this process's: it used the terminal last,
+    // or it waits for the one that did.
+    bool takes_keyboard_signal() const;
+    void hand_keyboard_to_child();
+    // SIGTERM and SIGHUP end the whole run (in the runner's own process).
+    void end_run_on_termination();
 
     // errors.cpp
     void f_perr();
