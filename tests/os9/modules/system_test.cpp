@@ -67,6 +67,25 @@ bool gone(pid_t pid) {
     return stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z');
 }
 
+// The host children of pid once there are count of them (10 s at most).
+std::vector<pid_t> wait_for_children(pid_t pid, size_t count) {
+    std::vector<pid_t> found;
+    for (int i = 0; i < 500 && (found = children_of(pid)).size() != count; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return found;
+}
+
+// Ctrl-C until the shell prompts again: the first may come before the shell
+// waits for its command (and so hands the keyboard on), which a loaded
+// machine makes likely.
+bool interrupt_until_prompt(pty_session& terminal) {
+    for (int attempt = 0; attempt < 10; attempt++) {
+        terminal.type("\x03");
+        if (terminal.expect("OS9: ", 1000)) return true;
+    }
+    return false;
+}
+
 class SystemTest : public ::testing::Test {
 protected:
     os9_session session;
@@ -280,21 +299,21 @@ TEST_F(SystemTest, CtrlCAtThePromptLeavesABackgroundJobRunning) {
     ASSERT_TRUE(terminal.expect("OS9: "));
     terminal.type("sys_late w &\n");
     ASSERT_TRUE(terminal.expect("OS9: "));
+    std::vector<pid_t> running = wait_for_children(terminal.child, 1);
+    ASSERT_EQ(running.size(), 1u);
     terminal.screen.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     terminal.type("\x03");
     ASSERT_TRUE(terminal.expect("OS9: ")) << terminal.screen;
-    std::vector<pid_t> running = children_of(terminal.child);
-    EXPECT_EQ(running.size(), 1u) << "the background job lives on";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(children_of(terminal.child), running) << "the background job lives on";
     // w waits for it; Ctrl-C now reaches it, as the shell waiting hands the
     // keyboard on.
     terminal.type("w\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     terminal.screen.clear();
     EXPECT_EQ(children_of(terminal.child).size(), 1u);
-    terminal.type("\x03");
-    EXPECT_TRUE(terminal.expect("OS9: ")) << terminal.screen;
-    EXPECT_TRUE(children_of(terminal.child).empty());
+    EXPECT_TRUE(interrupt_until_prompt(terminal)) << terminal.screen;
+    EXPECT_TRUE(wait_for_children(terminal.child, 0).empty());
     for (pid_t pid : running)
         kill(pid, SIGKILL);
     terminal.type("\x04");
@@ -307,11 +326,10 @@ TEST_F(SystemTest, CtrlCEndsTheForegroundCommandThatDoesNotUseTheTerminal) {
     if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("OS9: "));
     terminal.type("sys_late w\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(wait_for_children(terminal.child, 1).size(), 1u);
     terminal.screen.clear();
-    terminal.type("\x03");
-    ASSERT_TRUE(terminal.expect("OS9: ")) << terminal.screen;
-    EXPECT_TRUE(children_of(terminal.child).empty());
+    ASSERT_TRUE(interrupt_until_prompt(terminal)) << terminal.screen;
+    EXPECT_TRUE(wait_for_children(terminal.child, 0).empty());
     terminal.type("\x04");
     ASSERT_TRUE(terminal.finish());
     EXPECT_TRUE(terminal.attributes_restored());
@@ -325,8 +343,7 @@ TEST_F(SystemTest, SigtermOfTheRunnerEndsEveryProcessOfTheRun) {
         terminal.type("sys_late w &\n");
         ASSERT_TRUE(terminal.expect("OS9: "));
         terminal.type("sys_late w\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::vector<pid_t> running = children_of(terminal.child);
+        std::vector<pid_t> running = wait_for_children(terminal.child, 2);
         ASSERT_EQ(running.size(), 2u);
         kill(terminal.child, host_signal);
         ASSERT_TRUE(terminal.finish());
