@@ -1,5 +1,7 @@
 #include "fuzz/sandbox.h"
 
+#include "os9/kernel/system_area.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -226,7 +228,9 @@ pid_t sandbox_machine::host_wait(int*) {
     return -1;
 }
 
-void sandbox_machine::host_sleep(unsigned) {}
+unsigned sandbox_machine::host_sleep(unsigned) {
+    return 0;
+}
 
 void sandbox_machine::close_paths() {
     for (fdes*& path : paths) {
@@ -314,6 +318,9 @@ void sandbox_machine::restore_process() {
     for (uint16_t& routine : swi_routines)
         routine = 0;
     trace_calls = false;
+    system_area::run().clear();
+    view = module_view{};
+    requested_data_pages = 0;
 }
 
 bool sandbox_machine::run_for(int count) {

@@ -29,7 +29,7 @@ public:
     pid_t host_fork() override;
     // No fork, so no child; the fuzzer's own children are not the program's.
     pid_t host_wait(int* status) override;
-    void host_sleep(unsigned seconds) override;
+    unsigned host_sleep(unsigned ticks) override;
     void host_pause() override {}                  // no signal would ever come
     void invalid(const char*) override { halt(); } // the report is tested elsewhere
 

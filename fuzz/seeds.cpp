@@ -152,6 +152,23 @@ std::vector<fuzz_input> services_seeds() {
                            {.code = 0x87, .x = dir_name},
                            {.code = 0x11, .b = 4, .x = data_name, .y = entry_name},
                            {.code = sc::close, .a = 3}}),
+        // The run's module directory, the data area and names: F$Load, F$Link,
+        // F$UnLink twice, F$Mem grown and shrunk, F$PrsNam on an entry's
+        // name, F$Fork asking for 64 pages.
+        services_input(1,
+                       {{.code = sc::load, .x = prog_name},
+                        {.code = sc::link, .x = prog_name},
+                        {.code = 0x02, .u = 0xF900},
+                        {.code = 0x02, .u = 0xF900},
+                        {.code = sc::mem, .a = 0x20},
+                        {.code = sc::mem, .a = 0x01},
+                        {.code = 0x10, .x = entry_name},
+                        {.code = sc::fork, .a = 0x11, .b = 0x40, .x = prog_name, .u = parameters}}),
+        // SS.Ready on a pipe with a line in it and on standard input.
+        services_input(0, {{.code = sc::open, .a = update, .x = pipe_name},
+                           {.code = sc::writln, .a = 3, .x = line, .y = 16},
+                           {.code = 0x8D, .a = 3, .b = 1},
+                           {.code = 0x8D, .a = 0, .b = 1}}),
         services_input(0, {{.code = 0x08}}), // unrecognised
         // Signals to the process itself: an intercept routine (an RTI) runs
         // at the next boundary; S$Wake, an unknown id, then the end without a routine.

@@ -27,9 +27,15 @@ text     FCC     "Commands:"
          FCB     CR
          FCC     "  help                   this list"
          FCB     CR
+         FCC     "  link <module> ...      one link more to loaded modules"
+         FCB     CR
          FCC     "  list <path> ...        write text files"
          FCB     CR
+         FCC     "  load <path> ...        load the modules of files"
+         FCB     CR
          FCC     "  makdir <path> ...      make directories"
+         FCB     CR
+         FCC     "  mdir [-e]              the loaded modules (-e: with details)"
          FCB     CR
          FCC     "  merge <path> ...       write files one after the other"
          FCB     CR
@@ -37,9 +43,13 @@ text     FCC     "Commands:"
          FCB     CR
          FCC     "  shell [<commands>]     run command lines"
          FCB     CR
-         FCC     "  sleep <ticks>          wait (100 ticks a second)"
+         FCC     "  sleep <ticks>          wait (60 ticks a second)"
          FCB     CR
          FCC     "  tee [<path> ...]       copy the input to the output and to files"
+         FCB     CR
+         FCC     "  tmode [<option> ...]   show or set the terminal options"
+         FCB     CR
+         FCC     "  unlink <module> ...    one link less to loaded modules"
          FCB     CR,0
          INCLUDE cmds.inc
          EMOD

@@ -1,5 +1,6 @@
 // The OS-9 name space on the host: the device table, and the conversion of
 // OS-9 path names into full OS-9 paths that select their device by prefix.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,16 @@ constexpr size_t full_path_size = 512;
 bool is_os9_device(const char* name) {
     for (const char* fixed : {"/dd", "/h0", "/d0", "/d1", "/term", "/pipe"})
         if (strcmp(name, fixed) == 0) return true;
+    return false;
+}
+
+// A path on one of the devices every OS-9 system has, not a host folder's.
+bool is_os9_device_path(const char* path) {
+    for (const char* fixed : {"/dd", "/h0", "/d0", "/d1", "/term", "/pipe"}) {
+        size_t length = strlen(fixed);
+        if (strncasecmp(path, fixed, length) == 0 && (path[length] == '/' || path[length] == 0))
+            return true;
+    }
     return false;
 }
 
@@ -69,8 +80,9 @@ bool find_root(std::string& root) {
     return true;
 }
 
+// "-" ($2D) belongs to a name.
 bool ends_name(uint8_t byte) {
-    return byte <= 0x2D || byte == '<' || byte == '>' || byte == ';';
+    return byte < 0x2D || byte == '<' || byte == '>' || byte == ';';
 }
 
 // A component of three or more dots goes up one directory for each dot
@@ -94,6 +106,22 @@ std::string expand_dots(const std::string& name) {
 }
 
 } // namespace
+
+// The OS-9 root is the top of /dd: a host-named directory inside it is
+// named on /dd, so that ".." stops at the root and SS.DevNm says dd.
+void os9::name_on_dd(char* path, size_t size) const {
+    const devunix* disk = nullptr;
+    for (int i = 0; i < ndevices && !disk; i++)
+        if (strcmp(devices[i]->dev_name, "/dd") == 0)
+            disk = dynamic_cast<const devunix*>(devices[i]);
+    if (!disk || is_os9_device_path(path)) return;
+    char root[PATH_MAX];
+    if (!realpath(disk->host_path, root) || strcmp(root, "/") == 0) return;
+    size_t length = strlen(root);
+    if (strncmp(path, root, length) != 0 || (path[length] != '/' && path[length] != 0)) return;
+    std::string named = std::string("/dd") + (path + length);
+    if (named.size() < size) strcpy(path, named.c_str());
+}
 
 void os9::init_devices() {
     std::string root;

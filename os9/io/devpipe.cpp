@@ -86,7 +86,8 @@ int fdpipe::writln(const uint8_t* buffer, int count) {
 }
 
 void fdpipe::getstt(os9& machine) {
-    if (machine.b != 0) { // only SS.Opt
+    if (machine.b == 1) return report_ready(machine, fds[0]); // SS.Ready
+    if (machine.b != 0) {                                     // only SS.Opt and SS.Ready
         machine.set_error(208);
         return;
     }

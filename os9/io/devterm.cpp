@@ -11,12 +11,29 @@
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "os9/kernel/os9.h"
+#include "os9/kernel/system_area.h"
 
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
+
+uint8_t upper_case(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
+}
 } // namespace
+
+// PD.UPC on a terminal: SCF passes letters in upper case only, both ways.
+bool fdterm::upper_case_only() const {
+    return terminal && terminal->options[host_terminal::pd_upc];
+}
+
+void fdterm::raise_case(uint8_t* buffer, int count) const {
+    if (!upper_case_only()) return;
+    for (int i = 0; i < count; i++)
+        buffer[i] = upper_case(buffer[i]);
+}
 
 devterm::devterm(const char* name, const char* host_path)
     : devdrvr(name), host_path(new char[strlen(host_path) + 1]) {
@@ -67,6 +84,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
     case kind::pipe: own_options[host_terminal::pd_dtp] = 2; break;
     default: memcpy(own_options, host_terminal::usual_options, sizeof own_options);
     }
+    if ((stream_kind == kind::file || stream_kind == kind::pipe) && fstat(fd, &info) == 0)
+        if (uint8_t* shared =
+                system_area::run().path_options(info.st_dev, info.st_ino, own_options))
+            path_options = shared;
 }
 
 int fdterm::close() {
@@ -108,6 +129,7 @@ int fdterm::read(uint8_t* buffer, int count) {
 // once the terminal takes single keys, so no key typed after it is taken
 // by the host's line editing.
 int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
+    host_terminal::note_use();
     terminal->read_waits = host_terminal::keys;
     terminal->key_mode();
     flush_waiting_output();
@@ -119,7 +141,9 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (got == 0 && end_key != 0 && key == end_key) break;
+        if (upper_case_only()) key = upper_case(key);
         buffer[got++] = key;
+        if (terminal->options[host_terminal::pd_eko]) terminal->echo(key);
     }
     terminal->read_waits = host_terminal::nothing;
     terminal->line_mode();
@@ -139,21 +163,29 @@ int fdterm::readln(uint8_t* buffer, int count) {
         return read_line(lines, buffer, count, true);
     }
     clearerr(lines);
+    host_terminal::note_use();
     terminal->read_waits = host_terminal::a_line; // before the prompt shows
     flush_waiting_output();
     int got = read_line(lines, buffer, count, true);
     terminal->read_waits = host_terminal::nothing;
+    if (got > 0) raise_case(buffer, got);
     return got;
 }
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
+    if (terminal) host_terminal::note_use();
+    std::vector<uint8_t> raised;
+    buffer = as_shown(buffer, count, raised);
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
     if (written < static_cast<size_t>(count)) error = 245;
     return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
+    if (terminal) host_terminal::note_use();
+    std::vector<uint8_t> raised;
+    buffer = as_shown(buffer, count, raised);
     int written = 0;
     while (written < count) {
         uint8_t ch = buffer[written];
@@ -167,18 +199,27 @@ int fdterm::writln(const uint8_t* buffer, int count) {
     return written;
 }
 
+// The bytes to write, in upper case where PD.UPC asks for it.
+const uint8_t* fdterm::as_shown(const uint8_t* buffer, int count,
+                                std::vector<uint8_t>& copy) const {
+    if (!upper_case_only()) return buffer;
+    copy.assign(buffer, buffer + count);
+    raise_case(copy.data(), count);
+    return copy.data();
+}
+
 void fdterm::get_options(uint8_t (&area)[host_terminal::option_size]) {
     if (terminal)
         terminal->get_options(area);
     else
-        memcpy(area, own_options, sizeof area);
+        memcpy(area, path_options, sizeof area);
 }
 
 void fdterm::set_options(const uint8_t (&area)[host_terminal::option_size]) {
     if (terminal)
         terminal->set_options(area);
     else
-        memcpy(own_options + 1, area + 1, sizeof own_options - 1);
+        memcpy(path_options + 1, area + 1, sizeof own_options - 1);
 }
 
 void fdterm::getstt(os9& machine) {
@@ -192,6 +233,18 @@ void fdterm::getstt(os9& machine) {
         write_option_area(machine, area);
         break;
     }
+    case 1: // SS.Ready: keys typed, or bytes in the pipe, not read yet
+        if (stream_kind == kind::file)
+            machine.set_error(208);
+        else if (!terminal)
+            report_ready(machine, fileno(reading_stream()));
+        else {
+            // Keys count as they are typed, not once a line is complete.
+            terminal->key_mode();
+            report_ready(machine, fileno(reading_stream()));
+            terminal->line_mode();
+        }
+        break;
     case 14: { // SS.DevNm, with bit 7 set on the last character as OS-9 writes names
         const char name[] = "term";
         for (int i = 0; i < 4; i++)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
+#include <vector>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdstream.h"
@@ -48,8 +49,14 @@ private:
     // its stream is one (standard input, /term opened for reading).
     FILE* input = nullptr;
     uint8_t own_options[host_terminal::option_size]; // when not on a terminal
+    // Those of a path on a host file or pipe, in the run's system area, so
+    // that the processes that inherit the path share them.
+    uint8_t* path_options = own_options;
 
     FILE* reading_stream();
+    bool upper_case_only() const;
+    void raise_case(uint8_t* buffer, int count) const;
+    const uint8_t* as_shown(const uint8_t* buffer, int count, std::vector<uint8_t>& copy) const;
     int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -150,6 +151,10 @@ fdes* devunix::open(const char* name, int mode, int create) {
     // The directory bit must match what the name is, as on an OS-9 disk.
     if (directory != ((mode & directory_bit) != 0))
         return refuse(found == lookup::found ? 214 : 203);
+    if (directory && (mode & 2)) { // a directory opened for writing is dated as a file is
+        const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        utimensat(AT_FDCWD, path, times, 0);
+    }
     if (directory) return open_directory(node, mode);
     FILE* stream = fopen(path, stdio_mode(mode, create));
     if (!stream) return refuse(errno == EEXIST ? 218 : 216);

@@ -10,9 +10,10 @@
 
 namespace {
 
+// "-" as later OS-9 versions allow it, but not first.
 bool is_name_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.';
+           c == '.' || c == '-';
 }
 
 bool sector_of(const std::string& path, uint32_t& sector) {
@@ -45,7 +46,7 @@ bool host_entries(const std::string& path, std::vector<dir_entry>& entries) {
 
 bool holds_os9_name(std::string_view name) {
     if (name.empty() || name.size() > dir_name_size) return false;
-    if (name.find_first_not_of('.') == std::string_view::npos) return false;
+    if (name.find_first_not_of('.') == std::string_view::npos || name[0] == '-') return false;
     return std::all_of(name.begin(), name.end(), is_name_character);
 }
 
@@ -92,8 +93,7 @@ dir_entry parse_entry(const uint8_t* bytes) {
     return entry;
 }
 
-std::string entry_path(const host_node& node, const std::vector<dir_entry>& entries,
-                       size_t index) {
+std::string entry_path(const host_node& node, const std::vector<dir_entry>& entries, size_t index) {
     if (index == 0) return node.parent().path;
     if (index == 1) return node.path;
     return node.path + "/" + entries[index].name;

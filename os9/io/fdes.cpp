@@ -2,6 +2,8 @@
 // no positioning.
 #include "os9/io/fdes.h"
 
+#include <sys/ioctl.h>
+
 #include "os9/kernel/os9.h"
 
 int fdes::close() {
@@ -58,4 +60,13 @@ int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
 
 void flush_waiting_output() {
     fflush(nullptr);
+}
+
+void fdes::report_ready(os9& machine, int fd) {
+    int waiting = 0;
+    if (fd < 0 || ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
+        machine.set_error(246);
+        return;
+    }
+    machine.b = static_cast<uint8_t>(waiting > 255 ? 255 : waiting);
 }

@@ -41,6 +41,9 @@ protected:
     // there for I$SetStt.
     static void write_option_area(os9& machine, const uint8_t (&area)[32]);
     static void read_option_area(os9& machine, uint8_t (&area)[32]);
+    // SS.Ready on a terminal or pipe read from fd: B = the bytes waiting
+    // (at most 255), or 246 (not ready) when none are.
+    static void report_ready(os9& machine, int fd);
     // I$ReadLn on a stream: bytes up to and including a CR, at most count;
     // -1 with error 211 at end of file. Host lines end in LF, so a path on
     // the host's line mode has its LF read as CR, and a host line ending in

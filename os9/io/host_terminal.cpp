@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os9/kernel/system_area.h"
+
 namespace {
 
 constexpr int most_terminals = 4;
@@ -88,10 +90,19 @@ host_terminal* host_terminal::of(int fd) {
     added.give_back = added.start;
     added.device = info.st_rdev;
     added.controlling = controlling_terminal;
-    added.page_set = false;
     added.has_set = false;
     added.read_waits = nothing;
+    added.options = added.own_options;
+    added.page_set = &added.own_page_set;
+    added.own_page_set = false;
     added.initial_options();
+    // The first process of the run to see the terminal gives the section its
+    // start; the others share it.
+    if (system_area::terminal_entry* shared = system_area::run().terminal(
+            controlling_terminal ? 0 : info.st_rdev, added.own_options)) {
+        added.options = shared->options;
+        added.page_set = &shared->page_set;
+    }
     if (terminal_count == 0) {
         watch_ways_out();
         pthread_atfork(nullptr, nullptr, after_fork_in_child);
@@ -115,6 +126,8 @@ void host_terminal::initial_options() {
     options[pd_del] = start.c_cc[VKILL];
     options[pd_eof] = start.c_cc[VEOF];
     options[pd_rpr] = start.c_cc[VREPRINT];
+    options[pd_int] = start.c_cc[VINTR] == _POSIX_VDISABLE ? 0 : start.c_cc[VINTR];
+    options[pd_qut] = start.c_cc[VQUIT] == _POSIX_VDISABLE ? 0 : start.c_cc[VQUIT];
     options[pd_bau] = baud_code(cfgetospeed(&start));
     options[pd_xon] = start.c_cc[VSTART];
     options[pd_xoff] = start.c_cc[VSTOP];
@@ -123,12 +136,15 @@ void host_terminal::initial_options() {
     options[pd_pag] = page_length(rows);
 }
 
+// PD.INT and PD.QUT are the keys that interrupt and abort (0: none).
 termios host_terminal::line_attributes() const {
     termios wanted = start;
     if (options[pd_eko])
         wanted.c_lflag |= ECHO;
     else
         wanted.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    wanted.c_cc[VINTR] = options[pd_int] ? options[pd_int] : _POSIX_VDISABLE;
+    wanted.c_cc[VQUIT] = options[pd_qut] ? options[pd_qut] : _POSIX_VDISABLE;
     return wanted;
 }
 
@@ -147,10 +163,11 @@ void host_terminal::line_mode() {
 }
 
 // Keys arrive one at a time and unchanged (Return as CR); the interrupt and
-// quit keys still raise their signals.
+// quit keys still raise their signals. The reader echoes each key itself,
+// so that a control key shows as itself, not in the host's caret form.
 termios host_terminal::key_attributes() const {
     termios wanted = line_attributes();
-    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
+    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN | ECHO);
     wanted.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     wanted.c_cc[VMIN] = 1;
     wanted.c_cc[VTIME] = 0;
@@ -175,6 +192,17 @@ void host_terminal::on_continue(int) {
     errno = saved;
 }
 
+void host_terminal::note_use() {
+    system_area::run().terminal_user.store(getpid());
+}
+
+void host_terminal::echo(uint8_t key) {
+    if (::write(fd, &key, 1) == 1) return;
+    // This process's copy of the terminal may be open for reading only.
+    if (isatty(STDOUT_FILENO) && ::write(STDOUT_FILENO, &key, 1) < 0) {
+    }
+}
+
 void host_terminal::window_size(int& columns, int& rows) const {
     winsize size{};
     bool known = ioctl(fd, TIOCGWINSZ, &size) == 0;
@@ -184,7 +212,7 @@ void host_terminal::window_size(int& columns, int& rows) const {
 
 // PD.PAG follows the window until the program sets a page length of its own.
 void host_terminal::get_options(uint8_t (&area)[option_size]) {
-    if (!page_set) {
+    if (!*page_set) {
         int columns, rows;
         window_size(columns, rows);
         options[pd_pag] = page_length(rows);
@@ -195,7 +223,7 @@ void host_terminal::get_options(uint8_t (&area)[option_size]) {
 void host_terminal::set_options(const uint8_t (&area)[option_size]) {
     int columns, rows;
     window_size(columns, rows);
-    page_set = area[pd_pag] != page_length(rows);
+    *page_set = area[pd_pag] != page_length(rows);
     memcpy(options + 1, area + 1, option_size - 1); // the device type stays what it is
     line_mode();
 }

@@ -15,9 +15,9 @@ class host_terminal {
 public:
     static constexpr int option_size = 32;
     // Offsets in SCF's option section.
-    static constexpr int pd_dtp = 0, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8, pd_bsp = 9,
-                         pd_del = 10, pd_eof = 12, pd_rpr = 13, pd_bau = 21, pd_xon = 24,
-                         pd_xoff = 25;
+    static constexpr int pd_dtp = 0, pd_upc = 1, pd_bso = 2, pd_dlo = 3, pd_eko = 4, pd_pag = 8,
+                         pd_bsp = 9, pd_del = 10, pd_eof = 12, pd_rpr = 13, pd_int = 16,
+                         pd_qut = 17, pd_bau = 21, pd_xon = 24, pd_xoff = 25;
     // SCF's options as OS-9 terminals usually have them: echo, auto line feed,
     // backspace over the character, 24 lines, the usual control keys. No pause
     // at the end of a page: the runner never pauses.
@@ -48,7 +48,9 @@ public:
         0x11,    // PD.XON
         0x13,    // PD.XOFF
     };
-    uint8_t options[option_size];
+    // The option section: every process of the run on this terminal shares
+    // it (the run's system area), so a setting lasts until it is changed.
+    uint8_t* options;
 
     // The entry of the terminal fd is on, made when it is first seen;
     // nullptr when fd is not on a terminal.
@@ -56,8 +58,12 @@ public:
 
     // The host's line editing, with echo as PD.EKO says.
     void line_mode();
-    // Keys as typed, one at a time, echoed as PD.EKO says; signal keys stay.
+    // Keys as typed, one at a time, not echoed by the host; signal keys stay.
     void key_mode();
+    // This process used the terminal: the keyboard's signals are now its.
+    static void note_use();
+    // A key read in key mode shown as SCF echoes it: the byte itself.
+    void echo(uint8_t key);
     // What a read on the terminal waits for, so that a process continued
     // after a stop (Ctrl-Z) can put the terminal back into that mode.
     enum waiting : sig_atomic_t { nothing, a_line, keys };
@@ -76,9 +82,12 @@ private:
     bool controlling;  // the process's controlling terminal (/dev/tty)
     termios start;     // at the first sight: the base of both modes
     termios give_back; // restored at exit; a forked child's are those at the fork
-    bool page_set;     // the program set PD.PAG, so it no longer follows the window
+    bool* page_set;    // a program set PD.PAG, so it no longer follows the window
     termios last_set;  // what this process last put on the terminal
     bool has_set;      // this process has put attributes on it at all
+    // The option section and page flag when the run's area has no room.
+    uint8_t own_options[option_size];
+    bool own_page_set;
 
     void initial_options();
     termios line_attributes() const;

@@ -99,10 +99,18 @@ void os9::i_dup() {
     set_error(200);
 }
 
+// As RBF does, X moves past the name only when the path opens: a program
+// that tries I$Open, then I$Create with the same X, finds its name there.
 void os9::i_open(int create) {
     int mode = a;
     char path[full_path_size];
+    uint16_t name = x;
     x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
+    open_path_at(path, mode, create);
+    if (cc & C) x = name;
+}
+
+void os9::open_path_at(const char* path, int mode, int create) {
     if (trace_level)
         fprintf(trace_out(), "'os9::i_open: %s (%s) mode %03o", path, create ? "create" : "open",
                 mode);
@@ -168,6 +176,7 @@ void os9::i_chdir() {
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
     simplify_directory(path);
+    name_on_dd(path, sizeof path);
     // The execute bit changes the execution directory, as on OS-9; the data
     // directory changes with the read or write bits, or without the execute bit.
     if (code == 0 && (a & 4)) strcpy(exec_dir, path);

@@ -14,6 +14,7 @@
 #include "os9/io/devunix.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
+#include "os9/kernel/system_area.h"
 
 namespace {
 constexpr uint16_t module_start = 0x0800;
@@ -44,6 +45,7 @@ os9::os9() {
     paths[2] = terminal->wrap_stream(stderr);
     if (!getcwd(data_dir, sizeof data_dir)) data_dir[0] = '\0';
     init_devices();
+    name_on_dd(data_dir, sizeof data_dir);
 
     write_word(0x0020, 0x0200); // free-page bitmap start
     write_word(0x0022, 0x0220); // and end
@@ -71,15 +73,29 @@ os9::os9() {
 os9::~os9() = default;
 
 void os9::start_program(const char* name, const uint8_t* parameters) {
-    char path[512];
-    make_path(reinterpret_cast<const uint8_t*>(name), path, 1);
-    devdrvr* device = path_device(path);
-    if (!device) return;
-    fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
-    if (!file) return end_start(216, starting_command ? path : nullptr, device);
-    int32_t end = load_program_file(file);
-    file->close();
-    if (file->refs == 0) delete file;
+    // The program being replaced lets its module go first, as F$Chain does,
+    // so that a new file of that name is read.
+    uint32_t previous_program = view.program_serial;
+    leave_program();
+    // A module of the run's directory is started before a file of that name.
+    int32_t end = load_from_directory(reinterpret_cast<const uint8_t*>(name));
+    if (end < 0) {
+        char path[512];
+        make_path(reinterpret_cast<const uint8_t*>(name), path, 1);
+        devdrvr* device = path_device(path);
+        if (!device) {
+            if (previous_program)
+                publish_module(module_start,
+                               std::min<uint32_t>(read_word(0x0802), image_end - module_start),
+                               getpid());
+            return;
+        }
+        fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
+        if (!file) return end_start(216, starting_command ? path : nullptr, device);
+        end = load_program_file(file);
+        file->close();
+        if (file->refs == 0) delete file;
+    }
 
     // A file that is no module is not run, whatever its bytes would do.
     if (int error = check_header(memory + module_start,
@@ -89,13 +105,13 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     // or whose header is missing would make the start run past it.
     if (end < module_start + header_size || read_word(0x0802) < header_size) return end_start(207);
     int32_t base = module_start + (memory[0x0802] + 1) * 256;
-    int32_t top = base + (memory[0x080B] + 1) * 256;
+    int32_t top = base + std::max((memory[0x080B] + 1) * 256, requested_data_pages * 256);
+    requested_data_pages = 0;
     if (top > image_end) return end_start(207);
     int count = parameter_length(parameters, top - base);
     if (count < 0) return end_start(207);
 
-    register_module(module_start);
-    mark_pages(module_start, end);
+    take_memory_for_program(end, top);
     pc = static_cast<uint16_t>(module_start + read_word(0x0809));
     data_base = base;
     data_top = top;
@@ -112,7 +128,76 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     if (trace_level != 0)
         fprintf(trace_out(), "Start pc=%04x u=%04x dp=%02x x=%04x y=%04x s=%04x\r\n", pc, u, dp, x,
                 y, s);
-    mark_pages(data_base, data_top);
+}
+
+// The program at $0800 and its data area below top are this process's
+// memory now; of what was there before only the copies of the run's
+// modules that lie elsewhere stay. The program joins the run's directory.
+void os9::take_memory_for_program(int32_t end, int32_t top) {
+    leave_program();
+    forget_mappings_in(module_start, top);
+    free_pages(module_start, 0xFA00 - module_start);
+    mark_mapped_modules();
+    uint32_t size =
+        std::min<uint32_t>(read_word(0x0802), static_cast<uint32_t>(end - module_start));
+    publish_module(module_start, size, getpid());
+    mark_pages(module_start, top - 1);
+    sync_module_directory(true);
+}
+
+// Copies the module the name gives from the run's directory to $0800:
+// the end address, or -1 when the name is a path or no such module is loaded.
+int32_t os9::load_from_directory(const uint8_t* name) {
+    bool in_image = name >= memory && name < memory + image_end;
+    int32_t limit = in_image ? static_cast<int32_t>(memory + image_end - name) : 64;
+    char wanted[system_area::name_size];
+    int length = caller_module_name(name, limit, wanted);
+    if (length == 0) return -1;
+    system_area& area = system_area::run();
+    system_area::module_info found = area.find(wanted, length);
+    if (found.serial == 0 || found.size > static_cast<uint32_t>(image_end - module_start))
+        return -1;
+    if (!area.copy(found.serial, memory + module_start, found.size)) return -1;
+    return module_start + static_cast<int32_t>(found.size);
+}
+
+// F$Fork and F$Chain: 237 when the data area asked for in B cannot be had
+// below the top of usable memory; 0 otherwise (or when the module cannot be
+// looked at: its start reports that).
+int os9::requested_memory_error(const uint8_t* name, int pages) {
+    if (pages == 0) return 0;
+    uint8_t header[header_size];
+    if (!module_header(name, header)) return 0;
+    int32_t base = module_start + (header[2] + 1) * 256;
+    int32_t own = (header[11] + 1) * 256;
+    constexpr int32_t usable_end = 0xFA00;
+    return pages * 256 > own && base + pages * 256 > usable_end ? 237 : 0;
+}
+
+bool os9::module_header(const uint8_t* name, uint8_t* header) {
+    bool in_image = name >= memory && name < memory + image_end;
+    int32_t limit = in_image ? static_cast<int32_t>(memory + image_end - name) : 64;
+    char wanted[system_area::name_size];
+    int length = caller_module_name(name, limit, wanted);
+    system_area& area = system_area::run();
+    system_area::module_info found =
+        length ? area.find(wanted, length) : system_area::module_info{};
+    if (found.serial != 0 && found.size >= static_cast<uint32_t>(header_size))
+        return area.copy(found.serial, header, header_size);
+    char path[512];
+    make_path(name, path, 1);
+    // Only a look: the start that follows traces and reports.
+    int level = trace_level;
+    trace_level = 0;
+    devdrvr* device = path[0] ? find_device(path) : nullptr;
+    trace_level = level;
+    if (!device) return false;
+    fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
+    if (!file) return false;
+    int count = file->read(header, header_size);
+    file->close();
+    if (file->refs == 0) delete file;
+    return count == header_size;
 }
 
 // Reads the whole file to $0800 on; -1 when it holds more than the image

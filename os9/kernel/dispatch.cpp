@@ -66,6 +66,8 @@ void os9::on_swi2() {
         handler(*this);
     else
         refuse_service(code);
+    // What other processes of the run loaded shows at $0300 from now on.
+    sync_module_directory();
     // A forked child goes on as the new program; the parent traces the call.
     if (process_id != caller)
         traced_call[0] = '\0';

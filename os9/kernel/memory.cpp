@@ -1,5 +1,5 @@
 // The free-page bitmap at $0200: one bit per 256-byte page, the most
-// significant bit of each byte for the lowest page. Pages are never freed.
+// significant bit of each byte for the lowest page.
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -24,8 +24,8 @@ void os9::mark_pages(int32_t first, int32_t last) {
 }
 
 // Takes the block from the top of the highest free stretch that is long enough.
-void os9::f_srqmem() {
-    int pages = (static_cast<int>(d) + 255) / 256;
+int32_t os9::take_pages(int pages) {
+    if (pages <= 0) return -1;
     int free_run = 0;
     for (int page = page_count - 1; page >= 0; page--) {
         if (read(bitmap_byte(page)) & page_bit(page))
@@ -35,10 +35,34 @@ void os9::f_srqmem() {
         if (free_run == pages) {
             for (int i = page; i < page + pages; i++)
                 memory[bitmap_byte(i)] |= page_bit(i);
-            u = static_cast<uint16_t>(page * 256);
-            d = static_cast<uint16_t>((d + 255) & 0xFF00);
-            return;
+            return page * 256;
         }
     }
-    set_error(237);
+    return -1;
+}
+
+void os9::free_pages(uint16_t address, uint32_t size) {
+    int first = address / 256;
+    int end = static_cast<int>((address + size + 255) / 256);
+    for (int page = first; page < end && page < page_count; page++)
+        memory[bitmap_byte(page)] &= static_cast<uint8_t>(~page_bit(page));
+}
+
+bool os9::pages_free(int32_t first, int32_t end) const {
+    constexpr int32_t usable_end = 0xFA00;
+    if (end > usable_end) return false;
+    for (int32_t page = first / 256; page < (end + 255) / 256; page++)
+        if (memory[bitmap_byte(static_cast<int>(page))] & page_bit(static_cast<int>(page)))
+            return false;
+    return true;
+}
+
+void os9::f_srqmem() {
+    int32_t address = take_pages((static_cast<int>(d) + 255) / 256);
+    if (address < 0) {
+        set_error(237);
+        return;
+    }
+    u = static_cast<uint16_t>(address);
+    d = static_cast<uint16_t>((d + 255) & 0xFF00);
 }

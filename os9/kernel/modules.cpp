@@ -1,5 +1,5 @@
-// Modules: the module directory at $0300 and the services that find, load,
-// name and checksum modules.
+// Modules: the services that find, load, unlink, name and checksum modules
+// in the run's module directory (run_modules.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "os9/io/fdes.h"
 #include "os9/kernel/crc24.h"
 #include "os9/kernel/os9.h"
+#include "os9/kernel/system_area.h"
 
 namespace {
 constexpr uint16_t directory_start = 0x0300;
@@ -17,7 +18,7 @@ constexpr int32_t image_end = 0x10000;
 
 bool is_name_character(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.';
+           c == '.' || c == '-';
 }
 
 // The first address from the given one whose byte fails the test; gives up
@@ -43,18 +44,6 @@ bool ends_caller_name(uint8_t current, uint8_t next) {
 }
 } // namespace
 
-void os9::register_module(uint16_t address) {
-    for (uint16_t entry = directory_start; entry < directory_end; entry += 4) {
-        uint16_t module = read_word(entry);
-        if (module == 0 || module == address) {
-            write_word(entry, address);
-            write_word(static_cast<uint16_t>(entry + 2),
-                       static_cast<uint16_t>(read_word(static_cast<uint16_t>(entry + 2)) + 1));
-            return;
-        }
-    }
-}
-
 // The module's name at a ends with bit 7 on its last character; the caller's
 // at b ends that way or before a byte that cannot be in a name. Letter case
 // and bit 7 of the last character do not count.
@@ -72,23 +61,50 @@ int os9::compare_names(uint16_t a, uint16_t b) {
     return 1;
 }
 
+// A = type and language wanted (0: any); X = the name. The module becomes
+// usable in this process's memory with one link more in the run's count.
 void os9::f_link() {
-    for (uint16_t entry = directory_start; entry < directory_end; entry += 4) {
-        uint16_t module = read_word(entry);
-        if (module == 0) break;
-        uint16_t name =
-            static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 4)));
-        if (compare_names(name, x) != 0) continue;
-        uint16_t links = static_cast<uint16_t>(entry + 2);
-        write_word(links, static_cast<uint16_t>(read_word(links) + 1));
-        skip_name();
-        a = read(static_cast<uint16_t>(module + 6));
-        b = read(static_cast<uint16_t>(module + 7));
-        y = static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 9)));
-        u = module;
+    system_area& area = system_area::run();
+    char name[system_area::name_size];
+    int length = caller_module_name(memory + x, image_end - x, name, false);
+    system_area::module_info found = length ? area.find(name, length) : system_area::module_info{};
+    if (found.serial == 0) {
+        set_error(221);
         return;
     }
-    set_error(221);
+    // The type and language asked for must match before the module is copied in.
+    uint8_t header[header_size];
+    if (found.size < header_size || !area.copy(found.serial, header, header_size) ||
+        (a & 0xF0 && (a & 0xF0) != (header[6] & 0xF0)) ||
+        (a & 0x0F && (a & 0x0F) != (header[6] & 0x0F))) {
+        set_error(221);
+        return;
+    }
+    int32_t address = map_module(found.serial, found.size, true);
+    if (address < 0) {
+        set_error(207);
+        return;
+    }
+    uint16_t module = static_cast<uint16_t>(address);
+    if (!area.link(found.serial)) {
+        set_error(221);
+        return;
+    }
+    sync_module_directory();
+    skip_name();
+    a = header[6];
+    b = read(static_cast<uint16_t>(module + 7));
+    y = static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 9)));
+    u = module;
+}
+
+// U = the module's address. At no links the run's directory lets it go;
+// this process keeps its copy.
+void os9::f_unlink() {
+    mapped_module* mapping = mapping_at(u);
+    if (!mapping) return;
+    system_area::run().unlink(mapping->serial);
+    sync_module_directory();
 }
 
 // Moves X past the name a successful F$Link matched and the spaces after it.
@@ -116,6 +132,7 @@ void os9::f_load() {
     file->close();
     if (file->refs == 0) delete file;
     if (set_error(error) != 0) return;
+    sync_module_directory();
     a = header[6];
     b = header[7];
     y = static_cast<uint16_t>(u + (header[9] << 8 | header[10]));
@@ -139,7 +156,15 @@ int os9::load_modules(fdes* file, uint8_t* header) {
         mark_pages(u, u + d);
         std::copy(header, header + header_size, memory + u);
         if (size > header_size) file->read(memory + u + header_size, size - header_size);
-        register_module(u);
+        uint16_t address = u;
+        uint32_t serial = system_area::run().enter(memory + address, size, 0);
+        if (serial == 0) return 237; // the run's module directory is full
+        // A module of that name already there stays: this process uses its copy.
+        if (!mapping_of(serial)) add_mapping(serial, address, static_cast<uint32_t>(size), true);
+        int32_t used = map_module(serial, static_cast<uint32_t>(size), true);
+        if (used < 0) return 207;
+        if (used != address) free_pages(address, static_cast<uint32_t>(size));
+        u = static_cast<uint16_t>(used);
         loaded = true;
     }
 }
@@ -156,20 +181,38 @@ int os9::check_header(const uint8_t* header, int count) {
     return parity == 0xFF ? 0 : 236;
 }
 
+// As the kernel parses a name: X past one leading "/"; the name starts with
+// a letter, digit, "_" or "." and ends at its first byte with bit 7 set
+// (which belongs to it) or before a byte that cannot be in a name. B = its
+// length, Y = the byte after it, A = that byte. A bad name: 235, with Y
+// past the spaces and commas there.
 void os9::f_prsnam() {
-    if (!is_name_character(read(x)) && read(x) != '/') {
-        x = skip(memory, x, [](uint8_t c) { return c == ' ' || c == '\t'; });
-        if (trace_level != 0) fprintf(trace_out(), "'os9::f_prsnam:(whitespace)\n");
+    if (read(x) == '/') x = static_cast<uint16_t>(x + 1);
+    uint8_t first = read(x) & 0x7F;
+    if (!is_name_character(first) || first == '-') {
+        y = skip(memory, x, [](uint8_t c) { return c == ' ' || c == ','; });
+        if (trace_level != 0) fprintf(trace_out(), "'os9::f_prsnam:(bad name)\n");
         set_error(235);
         return;
     }
-    x = skip(memory, x, [](uint8_t c) { return c == '/'; });
-    y = skip(memory, x, is_name_character);
-    b = static_cast<uint8_t>((y & 0xFF) - (x & 0xFF));
+    int length = 0;
+    uint16_t at = x;
+    for (; length < 255; length++) {
+        uint8_t c = read(at);
+        if (!is_name_character(c & 0x7F)) break;
+        at = static_cast<uint16_t>(at + 1);
+        if (c & 0x80) {
+            length++;
+            break;
+        }
+    }
+    y = at;
+    a = read(y);
+    b = static_cast<uint8_t>(length);
     if (trace_level != 0) {
         fprintf(trace_out(), "'os9::f_prsnam:");
         for (int i = 0; i < b; i++)
-            fputc(read(static_cast<uint16_t>(x + i)), trace_out());
+            fputc(read(static_cast<uint16_t>(x + i)) & 0x7F, trace_out());
         fputc('\n', trace_out());
     }
 }

@@ -35,6 +35,8 @@ public:
     // the run for every child) and the host pids of its children by id.
     uint8_t process_id = 1;
     pid_t child_pids[256] = {};
+    pid_t last_child = 0;                        // the child F$Fork made last
+    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
     process_ids processes;
     // F$Icpt: the routine a signal runs (0: none; the process then ends).
     uint16_t intercept_routine = 0;
@@ -45,6 +47,25 @@ public:
     volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
     // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
     uint16_t swi_routines[4] = {};
+    // The data area F$Fork or F$Chain asked for, in pages (B); the start
+    // gives the larger of it and the module's own.
+    int requested_data_pages = 0;
+
+    // The modules of the run's directory this process has a copy of
+    // (run_modules.cpp); kept ones were handed to the program (F$Load,
+    // F$Link, its own program) and keep their memory.
+    struct mapped_module {
+        uint32_t serial = 0;
+        uint16_t address = 0;
+        uint32_t size = 0;
+        bool kept = false;
+    };
+    struct module_view {
+        mapped_module mapped[64];
+        uint32_t seen_generation = ~0u; // of the directory at $0300
+        uint32_t program_serial = 0;    // the directory's entry of the program
+    };
+    module_view view;
 
     // The call trace (one line per service call) and where all trace goes.
     bool trace_calls = false;
@@ -65,6 +86,12 @@ public:
     void set_trace(int level) { trace_level = level; }
     void mark_pages(int32_t first, int32_t last);
     void f_srqmem();
+    // The highest free stretch of that many pages, marked in use: its
+    // address, or -1. Registers stay as they are.
+    int32_t take_pages(int pages);
+    void free_pages(uint16_t address, uint32_t size);
+    // Can the pages from first up to end be had (free, below $FA00)?
+    bool pages_free(int32_t first, int32_t end) const;
 
     // dispatch.cpp
     void on_swi2() override;
@@ -95,11 +122,36 @@ public:
     void on_swi3() override;
     virtual int host_send(pid_t pid, int code);
 
+    // run_signals.cpp
+    // The keyboard's signals are this process's: it used the terminal last,
+    // or it waits for the one that did.
+    bool takes_keyboard_signal() const;
+    void hand_keyboard_to_child();
+    // SIGTERM and SIGHUP end the whole run (in the runner's own process).
+    void end_run_on_termination();
+
     // errors.cpp
     void f_perr();
 
-    // modules.cpp
+    // run_modules.cpp
+    // Enters the module at address in the run's directory with a lasting link.
     void register_module(uint16_t address);
+    // Brings $0300 in line with the run's directory when it changed.
+    void sync_module_directory(bool force = false);
+    // The module's copy in this process (made when missing): its address,
+    // or -1 when memory is full or the module is gone.
+    int32_t map_module(uint32_t serial, uint32_t size, bool kept);
+    // Enters the module in this process's memory into the run's directory:
+    // as the program of runner when that is nonzero.
+    void publish_module(uint16_t address, uint32_t size, pid_t runner);
+    void forget_mappings_in(int32_t first, int32_t end);
+    void mark_mapped_modules();
+    // The program's entry in the run's directory loses this process.
+    void leave_program();
+    mapped_module* mapping_of(uint32_t serial);
+    mapped_module* mapping_at(uint16_t address);
+
+    // modules.cpp
     int compare_names(uint16_t a, uint16_t b);
     void f_link();
     void f_load();
@@ -124,12 +176,14 @@ public:
     [[noreturn]] virtual void end_process(int status);
     virtual pid_t host_fork();
     virtual pid_t host_wait(int* status);
-    virtual void host_sleep(unsigned seconds);
+    // Sleeps the ticks (60 a second); the ticks left when a signal came.
+    virtual unsigned host_sleep(unsigned ticks);
     // F$Sleep with X = 0: until a signal arrives or a child ends.
     virtual void host_pause();
 
     // os9/io/devices.cpp
     void init_devices();
+    void name_on_dd(char* path, size_t size) const;
     void add_host_dirs();
     // Converts the OS-9 path name at source into a full OS-9 path in result
     // (512 bytes) and returns the number of source bytes consumed. A name
@@ -146,6 +200,7 @@ public:
     // os9/io/io_services.cpp
     void i_dup();
     void i_open(int create);
+    void open_path_at(const char* path, int mode, int create);
     void i_mdir();
     void i_chdir();
     void i_deletex(int extended);
@@ -161,6 +216,14 @@ public:
 private:
     // construction.cpp
     int32_t load_program_file(fdes* file);
+    int32_t load_from_directory(const uint8_t* name);
+    void take_memory_for_program(int32_t end, int32_t top);
+    bool module_header(const uint8_t* name, uint8_t* header);
+
+public:
+    int requested_memory_error(const uint8_t* name, int pages);
+
+private:
     // Reports the code on path 2 and ends the process through end_process.
     // The runner's command start names the host file it did not find.
     void end_start(uint8_t code, const char* missing_path = nullptr, devdrvr* device = nullptr);
@@ -171,6 +234,11 @@ private:
     uint8_t unknown_reported[32] = {};
     // dispatch.cpp
     void refuse_service(uint8_t code);
+
+    // run_modules.cpp
+    bool mapping_holds(const mapped_module& mapping);
+    void forget_mapping(mapped_module& mapping, bool free_memory);
+    void add_mapping(uint32_t serial, uint16_t address, uint32_t size, bool kept);
 
     // modules.cpp
     void skip_name();
@@ -185,6 +253,12 @@ private:
     static void signals_to_wait_for(sigset_t* set);
     uint8_t collect_child(pid_t pid);
 };
+
+// The module name a caller gives (a name ended by bit 7 or by a byte that
+// cannot be in a name), lower case, into name (32 bytes); its length, or 0
+// when it is no name (or a path, a "/" after it, when slash_makes_path).
+int caller_module_name(const uint8_t* text, int32_t limit, char* name,
+                       bool slash_makes_path = true);
 
 // errors.cpp: the OS-9 error texts, indexed by error code.
 extern const char* const error_messages[256];

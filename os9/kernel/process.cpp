@@ -13,6 +13,7 @@
 #include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
+#include "os9/kernel/system_area.h"
 
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
@@ -27,8 +28,6 @@ void print_to_cr(FILE* stream, const uint8_t* bytes, int32_t limit) {
     }
 }
 } // namespace
-
-void os9::f_unlink() {}
 
 void os9::f_fork() {
     if (trace_level != 0) fprintf(trace_out(), "'os9::f_fork\n");
@@ -45,6 +44,8 @@ void os9::f_fork() {
         set_error(215);
         return;
     }
+    // The data area asked for (B pages) must be there before there is a child.
+    if (set_error(requested_memory_error(memory + x, b)) != 0) return;
     int id = processes.reserve();
     if (id == 0) {
         set_error(229);
@@ -68,11 +69,13 @@ void os9::f_fork() {
         return;
     }
     if (child == 0) {
+        requested_data_pages = b;
         start_program(reinterpret_cast<const char*>(memory + x), parameters);
         return;
     }
     processes.assign(id, child);
     child_pids[id] = child;
+    last_child = child;
     x = static_cast<uint16_t>(x + name_length);
     a = static_cast<uint8_t>(id);
 }
@@ -82,13 +85,16 @@ void os9::f_fork() {
 void os9::become_child(int id) {
     process_id = static_cast<uint8_t>(id);
     processes.assign(id, getpid());
+    system_area::run().enter_process(id, getpid(), getppid());
     for (pid_t& pid : child_pids)
         pid = 0;
+    last_child = 0;
     intercept_routine = 0;
     intercept_data = 0;
     pending_signal = -1;
     woken = 0;
-    traced_call[0] = '\0'; // the parent's line, written by the parent
+    traced_call[0] = '\0';   // the parent's line, written by the parent
+    view.program_serial = 0; // the parent's program is the parent's
 }
 
 // The host signals that carry OS-9 signals.
@@ -111,15 +117,19 @@ uint8_t os9::collect_child(pid_t pid) {
 
 void os9::f_wait() {
     flush_waiting_output();
+    hand_keyboard_to_child();
     int status;
     pid_t child;
+    waiting_for_child = 1;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
+    waiting_for_child = 0;
     if (child < 0) {
         set_error(226);
         return;
     }
-    settle_host_terminal(); // however the child ended
+    settle_host_terminal();                    // however the child ended
+    system_area::run().forget_ended_runners(); // one killed cannot say it ended
     a = collect_child(child);
     // A child killed by a host signal has no exit code; it did not succeed.
     b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
@@ -138,6 +148,8 @@ void os9::f_chain() {
         print_to_cr(trace_out(), parameters, parameter_area_size);
         fprintf(trace_out(), "\n");
     }
+    if (set_error(requested_memory_error(memory + x, b)) != 0) return;
+    requested_data_pages = b;
     start_program(reinterpret_cast<const char*>(memory + x), parameters);
 }
 
@@ -145,24 +157,42 @@ void os9::f_chain() {
 void os9::f_exit() {
     trace_call_ends_process(b);
     if (b != 0 && process_id == top_process) fprintf(stderr, "Exit code %d\n", b);
+    leave_program();
     end_process(b);
 }
 
+// D = the size wanted in bytes (0: as it is). The data area grows or
+// shrinks at its top, in whole pages, within the free memory above it.
 void os9::f_mem() {
+    if (d != 0) {
+        int32_t wanted = data_base + ((static_cast<int32_t>(d) + 255) & ~0xFF);
+        if (wanted > data_top && !pages_free(data_top, wanted)) {
+            set_error(207);
+            return;
+        }
+        if (wanted > data_top)
+            mark_pages(data_top, wanted - 1);
+        else if (wanted < data_top)
+            free_pages(static_cast<uint16_t>(wanted), static_cast<uint32_t>(data_top - wanted));
+        data_top = wanted;
+    }
     y = static_cast<uint16_t>(data_top);
-    d = static_cast<uint16_t>(static_cast<uint16_t>(data_top) - static_cast<uint16_t>(data_base));
+    d = static_cast<uint16_t>(data_top - data_base);
 }
 
-// Whole seconds, as the host sleeps; the runner's 100 ms alarm interrupts
-// the host call, so it sleeps on until the time is up or a signal comes.
+// X = ticks of the system clock (60 a second): 0 sleeps until a signal,
+// 1 only gives up the time slice. X = the ticks left when a signal ends it.
 void os9::f_sleep() {
     flush_waiting_output();
-    if (x == 1) return;
+    if (x == 1) {
+        x = 0;
+        return;
+    }
     if (x == 0) {
         host_pause();
         return;
     }
-    host_sleep(x / 100);
+    x = static_cast<uint16_t>(host_sleep(x));
 }
 
 void os9::end_process(int status) {
@@ -177,11 +207,23 @@ pid_t os9::host_wait(int* status) {
     return wait(status);
 }
 
-void os9::host_sleep(unsigned seconds) {
-    timespec remaining{static_cast<time_t>(seconds), 0};
-    while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR && !signal_arrived()) {
-    }
+// The runner's 100 ms alarm interrupts the host call, so it sleeps on until
+// the time is up or a signal comes.
+unsigned os9::host_sleep(unsigned ticks) {
+    constexpr long ticks_per_second = 60;
+    timespec remaining{static_cast<time_t>(ticks / ticks_per_second),
+                       static_cast<long>(ticks % ticks_per_second) *
+                           (1000000000L / ticks_per_second)};
+    bool interrupted = false;
+    while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR)
+        if (signal_arrived()) {
+            interrupted = true;
+            break;
+        }
     woken = 0;
+    if (!interrupted) return 0;
+    return static_cast<unsigned>(remaining.tv_sec * ticks_per_second +
+                                 remaining.tv_nsec / (1000000000L / ticks_per_second));
 }
 
 // The signals stay blocked between the test and the wait, so that none

@@ -61,3 +61,9 @@ void process_ids::assign(int id, pid_t pid) {
 void process_ids::release(int id) {
     if (id >= first_child && id <= last) slots[id].store(0);
 }
+
+pid_t process_ids::holder(int id) const {
+    if (id <= 0 || id > last) return 0;
+    pid_t pid = slots[id].load();
+    return pid > 0 ? pid : 0;
+}

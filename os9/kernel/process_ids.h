@@ -22,6 +22,8 @@ public:
     // The host process that has the id.
     void assign(int id, pid_t pid);
     void release(int id);
+    // The host process that has the id, 0 when none (async-signal-safe).
+    pid_t holder(int id) const;
     // Every id free again (a test harness starting over).
     void clear();
 

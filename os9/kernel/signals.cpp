@@ -30,6 +30,7 @@ int sent_signal() {
 
 void on_keyboard(int host_signal) {
     int saved = errno;
+    if (!signalled_machine->takes_keyboard_signal()) return; // another process's
     signalled_machine->receive_signal(host_signal == SIGINT ? signal_interrupt : signal_abort,
                                       host_signal);
     errno = saved;
@@ -64,6 +65,7 @@ void os9::catch_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigaction(sent_signal(), &action, nullptr);
+    end_run_on_termination();
 }
 
 // Runs in a host signal handler: only async-signal-safe calls. A process

@@ -464,8 +464,8 @@ TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
     mkdir((top.directory + "/with-dash").c_str(), 0755);
     mkdir(dashed.c_str(), 0755);
     os9_result result = run_from(dashed, session.full_environment(), {"pwd"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.exit_status, 216) << "no entry in the parent names it";
+    EXPECT_EQ(result.out, dashed + "\r\n") << "a name with a dash is an OS-9 name";
+    EXPECT_EQ(result.exit_status, 0);
 
     std::string deep = top.directory;
     for (int level = 0; level < 16; level++) {

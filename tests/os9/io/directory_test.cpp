@@ -50,7 +50,7 @@ void set_host_mtime(const std::string& path, time_t when) {
 }
 
 time_t host_mtime(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mtime;
 }
@@ -107,7 +107,8 @@ protected:
 };
 
 TEST_F(IoDirectory, ReadsAsEntriesOfDotDotDotThenTheOs9NamesInOrder) {
-    for (const char* name : {"zebra", "Apple", "mid_9.txt", "has-dash", "sp ace", ".profile"})
+    for (const char* name :
+         {"zebra", "Apple", "mid_9.txt", "has-dash", "-lead", "sp ace", ".profile"})
         write_host_file(work + "/" + name, "x");
     write_host_file(work + "/" + std::string(29, 'n'), "x");
     write_host_file(work + "/" + std::string(30, 'l'), "x");
@@ -119,8 +120,8 @@ TEST_F(IoDirectory, ReadsAsEntriesOfDotDotDotThenTheOs9NamesInOrder) {
     std::vector<std::string> names;
     for (const entry& e : entries)
         names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"..", ".", ".profile", "Apple", "mid_9.txt",
-                                               std::string(29, 'n'), "sub", "zebra"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"..", ".", ".profile", "Apple", "has-dash",
+                                               "mid_9.txt", std::string(29, 'n'), "sub", "zebra"}));
     for (const entry& e : entries) {
         EXPECT_NE(e.sector, 0u) << e.name;
         EXPECT_LT(e.sector, 1u << 24);
@@ -213,10 +214,9 @@ TEST_F(IoDirectory, AnEntryWriteWithANewNameRenamesTheHostFile) {
     int file = open_ok("oldname", 1);
     m->x = buffer_area;
     EXPECT_EQ(getstt(file, 0), 0);
-    uint32_t position = static_cast<uint32_t>(m->memory[buffer_area + 26] << 24 |
-                                              m->memory[buffer_area + 27] << 16 |
-                                              m->memory[buffer_area + 28] << 8 |
-                                              m->memory[buffer_area + 29]);
+    uint32_t position = static_cast<uint32_t>(
+        m->memory[buffer_area + 26] << 24 | m->memory[buffer_area + 27] << 16 |
+        m->memory[buffer_area + 28] << 8 | m->memory[buffer_area + 29]);
     close(file);
 
     // What a renamer writes: only the new name's bytes at the entry.
@@ -247,8 +247,8 @@ TEST_F(IoDirectory, EntriesWrittenBackUnchangedOrReorderedChangeNothing) {
     seek(dir, 0);
     EXPECT_EQ(write(dir, bytes), 0);
     EXPECT_EQ(m->y, 5 * 32);
-    std::string reordered = bytes.substr(0, 64) + bytes.substr(128, 32) + bytes.substr(96, 32) +
-                            bytes.substr(64, 32);
+    std::string reordered =
+        bytes.substr(0, 64) + bytes.substr(128, 32) + bytes.substr(96, 32) + bytes.substr(64, 32);
     seek(dir, 0);
     EXPECT_EQ(write(dir, reordered), 0);
     seek(dir, 0);
@@ -277,7 +277,7 @@ TEST_F(IoDirectory, EntryWritesThatWouldDeleteOrLinkAreRefused) {
         {"a zeroed entry", 64, std::string(32, '\0'), 214},
         {"another sector number", 64, other_sector, 214},
         {"a name without its bit-7 end", 64, std::string(29, 'x'), 214},
-        {"a name with a dash", 64, "a-\xe2", 214},
+        {"a name that starts with a dash", 64, "-a\xe2", 214},
         {"only dots", 64, "..\xae", 214},
         {"renaming ..", 0, "up\xf0", 214},
         {"renaming .", 32, "me\xe5", 214},
@@ -380,7 +380,7 @@ TEST_F(IoDirectory, SettingTheDescriptorSetsModeAndDateAndTheDateOutlastsWrites)
     int path = open_ok("f", 3);
     std::string sector = fd_of(path);
     EXPECT_EQ(set_fd(path, sector), 0);
-    struct stat info{};
+    struct stat info {};
     stat((work + "/f").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0740u) << "the attributes read, written back, change nothing";
 

@@ -43,7 +43,8 @@ TEST_F(IoMakePath, ConvertsTheWorkedExamplesAndEndsNamesWhereTheRulesSay) {
         {"/term\r", 0, "/term", 5},
         {"/tmp/a b", 0, "/tmp/a", 7},
         {"\r", 0, "/home/u/work/", 0},
-        {"foo-bar\r", 0, "/home/u/work/foo", 3},
+        {"foo-bar\r", 0, "/home/u/work/foo-bar", 7},
+        {"foo,bar\r", 0, "/home/u/work/foo", 3},
         {"shel\xec  x\r", 0, "/home/u/work/shell", 4}, // bit 7 ends it, spaces stay
         {"out;echo x\r", 0, "/home/u/work/out", 3},
         {"a<b\r", 0, "/home/u/work/a", 1},

@@ -32,7 +32,7 @@ TEST_F(IoPathTable, AFullTableOpensNothing) {
         EXPECT_EQ(open_ok("f", 1), slot);
     EXPECT_EQ(create("new", 2), 200);
     EXPECT_EQ(m->a, 16);
-    EXPECT_EQ(m->x, name_area + 3);
+    EXPECT_EQ(m->x, name_area) << "a failed create leaves X where it was";
     EXPECT_FALSE(host_exists(work + "/new"));
     EXPECT_EQ(dup(1), 200);
 }
@@ -87,14 +87,14 @@ TEST_F(IoPathTable, NamesWithoutADeviceGive221AndNamesTooLongGive215) {
     m->a = 1;
     EXPECT_EQ(open("/nosuchtopdir/x", 1), 221);
     EXPECT_EQ(m->a, 1);
-    EXPECT_EQ(m->x, name_area + 15);
+    EXPECT_EQ(m->x, name_area) << "a failed open leaves X where it was";
     EXPECT_EQ(make_dir("/nosuchtopdir/x"), 221);
     EXPECT_EQ(delete_name("/nosuchtopdir/x"), 221);
     EXPECT_EQ(change_dir("/nosuchtopdir/x"), 221);
 
     std::string too_long = "/dd/" + std::string(600, 'n');
     EXPECT_EQ(open(too_long, 1), 215);
-    EXPECT_EQ(m->x, name_area + too_long.size());
+    EXPECT_EQ(m->x, name_area);
     EXPECT_EQ(create(too_long, 2), 215);
     EXPECT_EQ(make_dir(too_long), 215);
     EXPECT_EQ(delete_name(too_long), 215);

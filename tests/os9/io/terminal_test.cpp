@@ -154,8 +154,15 @@ TEST_F(IoTerminal, OptionSectionOfWhatTheStreamReallyIs) {
         EXPECT_EQ(bytes_at(buffer_area, 32), stream.options.substr(0, 1) + std::string(31, 'z'))
             << stream.what;
         EXPECT_EQ(setstt(stream.path, 2), 0) << stream.what;
-        for (int code : {1, 2, 5, 6})
+        for (int code : {2, 5, 6})
             EXPECT_EQ(getstt(stream.path, code), 208) << stream.what << " " << code;
+        // SS.Ready: the pipe's one byte waits, nothing on the device; a file
+        // has no such state.
+        int ready = stream.options[0] == 1 ? 208 : stream.options[0] == 2 ? 0 : 246;
+        EXPECT_EQ(getstt(stream.path, 1), ready) << stream.what;
+        if (ready == 0) {
+            EXPECT_EQ(m->b, 1) << stream.what;
+        }
         for (int code : {5, 15, 28})
             EXPECT_EQ(setstt(stream.path, code), 208) << stream.what << " " << code;
     }

@@ -156,7 +156,7 @@ TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {
     });
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "'os9::f_prsnam:d0\n"
-                             "'os9::f_prsnam:(whitespace)\n"
+                             "'os9::f_prsnam:(bad name)\n"
                              "'os9::f_crc: X=2000 Y=0003 DP=0a\nU=3000 start=ffffff\n"
                              "'os9::f_load: a=11 /dd/CMDS/lib\n"
                              "'os9::f_chain: /nosuchdevice/x\r p q\r\n"

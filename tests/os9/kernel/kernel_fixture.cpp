@@ -2,6 +2,7 @@
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
+#include "os9/kernel/system_area.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@ std::vector<uint8_t> temporary_directory::read_file(const std::string& relative)
 void kernel_test::SetUp() {
     std::filesystem::create_directory(root.path() + "/CMDS");
     setenv("OSNINEDIR", root.path().c_str(), 1);
+    system_area::run().clear(); // no module of an earlier test
     machine = new os9;
 }
 

@@ -13,16 +13,19 @@ uint16_t word_at(const os9& m, uint16_t address) {
     return static_cast<uint16_t>(m.memory[address] << 8 | m.memory[address + 1]);
 }
 
-TEST_F(modules_test, PrsNamParsesOneNameElement) {
+TEST_F(modules_test, PrsNamParsesOneNameElementAsTheKernelDoes) {
     struct example {
         std::string text;
-        int start;  // X on return, as an offset from the text
-        int end;    // Y on return
-        int length; // B
+        int start;         // X on return, as an offset from the text
+        int end;           // Y on return
+        int length;        // B
+        uint8_t delimiter; // A
     };
-    for (const example& e : {example{"/d0/cmds\r", 1, 3, 2}, example{"name.ext\r", 0, 8, 8},
-                             example{"A_b9 rest", 0, 4, 4}, example{"/ \r", 1, 1, 0},
-                             example{"//x/", 2, 3, 1}, example{"shel\xEC\r", 0, 4, 4}}) {
+    for (const example& e :
+         {example{"/d0/cmds\r", 1, 3, 2, '/'}, example{"name.ext\r", 0, 8, 8, '\r'},
+          example{"A_b9 rest", 0, 4, 4, ' '}, example{"shel\xEC\r", 0, 5, 5, '\r'},
+          example{"CMD\xD3xyz", 0, 4, 4, 'x'}, example{"\xE1 ", 0, 1, 1, ' '},
+          example{"my-project/x", 0, 10, 10, '/'}, example{"/a-\xE2,", 1, 4, 3, ','}}) {
         put_text(0x2000, e.text);
         machine->x = 0x2000;
         machine->cc = 0;
@@ -31,18 +34,26 @@ TEST_F(modules_test, PrsNamParsesOneNameElement) {
         EXPECT_EQ(machine->x, 0x2000 + e.start) << e.text;
         EXPECT_EQ(machine->y, 0x2000 + e.end) << e.text;
         EXPECT_EQ(machine->b, e.length) << e.text;
+        EXPECT_EQ(machine->a, e.delimiter) << e.text;
     }
 }
 
 TEST_F(modules_test, PrsNamRejectsANameThatDoesNotStartWithANameCharacter) {
-    for (const std::string& text : {std::string(" \t x"), std::string("-x"), std::string("\r")}) {
-        put_text(0x2000, text);
+    struct example {
+        std::string text;
+        int x; // X on return
+        int y; // Y on return: past the spaces and commas
+    };
+    for (const example& e : {example{" , x", 0, 3}, example{"-x", 0, 0}, example{"\r", 0, 0},
+                             example{"/ \r", 1, 2}, example{"//x", 1, 1}}) {
+        put_text(0x2000, e.text);
         machine->x = 0x2000;
         machine->cc = 0;
         call(0x10);
-        EXPECT_TRUE(carry());
-        EXPECT_EQ(machine->b, 235);
-        EXPECT_EQ(machine->x, text[0] == ' ' ? 0x2003 : 0x2000) << "past the blanks only";
+        EXPECT_TRUE(carry()) << e.text;
+        EXPECT_EQ(machine->b, 235) << e.text;
+        EXPECT_EQ(machine->x, 0x2000 + e.x) << e.text;
+        EXPECT_EQ(machine->y, 0x2000 + e.y) << e.text;
     }
 }
 
@@ -101,8 +112,46 @@ TEST_F(link_test, DoesNotFindOtherNames) {
     EXPECT_EQ(word_at(*machine, 0x0302), 1);
 }
 
+TEST_F(link_test, TheTypeAndLanguageAskedForMustMatch) {
+    struct example {
+        uint8_t asked;
+        bool found;
+    };
+    for (const example& e : {example{0x00, true}, example{0x10, true}, example{0x01, true},
+                             example{0x11, true}, example{0x21, false}, example{0x12, false}}) {
+        put_text(0x2000, "shell\r");
+        machine->x = 0x2000;
+        machine->a = e.asked;
+        machine->cc = 0;
+        call(0x00);
+        EXPECT_EQ(!carry(), e.found) << int(e.asked);
+        if (!e.found) {
+            EXPECT_EQ(machine->b, 221) << int(e.asked);
+        }
+    }
+}
+
+TEST_F(link_test, UnlinkLowersTheRunsCountUntilTheModuleIsGone) {
+    link("shell\r");
+    ASSERT_FALSE(carry());
+    EXPECT_EQ(word_at(*machine, 0x0302), 2);
+    for (int links = 1; links >= 0; links--) {
+        machine->u = module_address;
+        machine->cc = 0;
+        call(0x02);
+        EXPECT_FALSE(carry());
+        EXPECT_EQ(word_at(*machine, 0x0300), links ? module_address : 0) << links;
+        EXPECT_EQ(word_at(*machine, 0x0302), links) << links;
+    }
+    link("shell\r");
+    EXPECT_TRUE(carry()) << "gone from the directory";
+    EXPECT_EQ(machine->b, 221);
+    EXPECT_EQ(machine->memory[module_address], 0x87) << "the copy stays in memory";
+}
+
 TEST_F(link_test, RegisteringAModuleAgainCountsALink) {
     machine->register_module(module_address);
+    put_bytes(0x5000, build_module({.name = "other", .body = {0x39}, .entry = 0}));
     machine->register_module(0x5000);
     EXPECT_EQ(word_at(*machine, 0x0300), module_address);
     EXPECT_EQ(word_at(*machine, 0x0302), 2);
@@ -242,7 +291,9 @@ TEST_F(load_test, KeepsTheModulesLoadedBeforeAFailure) {
     load("trailing");
     EXPECT_TRUE(carry());
     EXPECT_EQ(machine->b, 236) << "the second header is cut off";
-    EXPECT_EQ(word_at(*machine, 0x0304), 0xF800);
+    EXPECT_EQ(word_at(*machine, 0x0300), 0xF900) << "the module loaded before";
+    EXPECT_EQ(word_at(*machine, 0x0302), 2) << "with a link more";
+    EXPECT_EQ(word_at(*machine, 0x0304), 0);
 }
 
 TEST_F(load_test, ReportsMissingFilesAndDevices) {

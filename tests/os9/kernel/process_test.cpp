@@ -19,14 +19,30 @@ protected:
     }
 };
 
-TEST_F(process_test, MemReportsTheDataAreaWhateverIsAsked) {
+TEST_F(process_test, MemGrowsAndShrinksTheDataAreaInWholePages) {
     write_command("prog", module_of_size("prog", 0x0123, 0x0200));
     start("prog", "\r");
-    machine->d = 0x1234;
-    call(0x07);
-    EXPECT_FALSE(carry());
-    EXPECT_EQ(machine->y, 0x0D00);
-    EXPECT_EQ(machine->d, 0x0300);
+    struct example {
+        uint16_t asked;
+        uint16_t size; // D after the call
+        bool fails;
+    };
+    for (const example& e : {example{0, 0x0300, false}, example{0x1234, 0x1300, false},
+                             example{0x0101, 0x0200, false}, example{0xF100, 0x0200, true},
+                             example{0xF000, 0xF000, false}, example{0, 0xF000, false}}) {
+        machine->d = e.asked;
+        machine->cc = 0;
+        call(0x07);
+        EXPECT_EQ(carry(), e.fails) << e.asked;
+        if (e.fails) {
+            EXPECT_EQ(machine->b, 207);
+            continue;
+        }
+        EXPECT_EQ(machine->d, e.size) << e.asked;
+        EXPECT_EQ(machine->y, 0x0A00 + e.size) << e.asked;
+    }
+    // Grown to the top of usable memory: every page below $FA00 is in use.
+    EXPECT_EQ(machine->memory[0x0200 + 0xF9 / 8] & (0x80 >> (0xF9 % 8)), 0x80 >> (0xF9 % 8));
 }
 
 TEST_F(process_test, AllBitAndDelBitChangeTheBitsOfARange) {
@@ -138,6 +154,7 @@ TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
         put_text(0x2100, "one two\r");
         machine->x = 0x2000;
         machine->u = 0x2100;
+        machine->b = 0; // the module's own data area
         call(0x03);
         if (getpid() != parent) {
             bool started = machine->pc == 0x0816 && machine->d == 8 && machine->y == 0x0D00 &&
@@ -208,6 +225,7 @@ TEST_F(process_test, ChainReplacesTheProgram) {
     put_text(0x0900, "p q\r"); // where the second module will lie
     machine->x = 0x2000;
     machine->u = 0x0900;
+    machine->b = 0;
     call(0x05);
     EXPECT_FALSE(carry());
     EXPECT_EQ(machine->pc, 0x0800 + 13 + 6 + 6);
@@ -217,7 +235,8 @@ TEST_F(process_test, ChainReplacesTheProgram) {
     EXPECT_EQ(bytes_at(machine->s, 4), (std::vector<uint8_t>{'p', ' ', 'q', 0x0D}));
     EXPECT_EQ(machine->paths[1], standard_output);
     EXPECT_EQ(machine->memory[0x0300], 0x08);
-    EXPECT_EQ(machine->memory[0x0303], 2) << "the entry for $0800 counts both starts";
+    EXPECT_EQ(machine->memory[0x0303], 1) << "the first program let its module go";
+    EXPECT_EQ(machine->memory[0x0304] << 8 | machine->memory[0x0305], 0);
 }
 
 TEST_F(process_test, ChainToNoDeviceContinuesTheProgram) {
@@ -239,12 +258,12 @@ TEST_F(process_test, SleepLastsDespiteARepeatingAlarm) {
         itimerval timer{{0, 100000}, {0, 100000}};
         setitimer(ITIMER_REAL, &timer, nullptr);
         auto begin = std::chrono::steady_clock::now();
-        machine->x = 100;
+        machine->x = 60; // ticks of the 60 Hz clock: one second
         call(0x0A);
         std::chrono::duration<double> slept = std::chrono::steady_clock::now() - begin;
-        printf("%s x=%d\n", slept.count() >= 0.95 ? "slept" : "woke early", machine->x);
+        printf("%s x=%d\n", slept.count() >= 0.99 ? "slept" : "woke early", machine->x);
     });
-    EXPECT_EQ(result.output, "slept x=100\n");
+    EXPECT_EQ(result.output, "slept x=0\n");
 }
 
 } // namespace

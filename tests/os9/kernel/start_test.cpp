@@ -53,13 +53,14 @@ TEST_F(start_test, GivesTheProgramItsRegistersDataAreaAndParameters) {
 TEST_F(start_test, MarksTheModuleAndDataPagesAndRegistersTheModule) {
     write_command("prog", module_of_size("prog", 0x0123, 0x0200));
     start("prog", "\r");
-    // Pages $08-$09 (the module) and $0A-$0D (the data area, the page of
-    // data_top included); $0E stays free.
-    EXPECT_EQ(machine->memory[0x0201], 0xFC);
+    // Pages $08-$09 (the module) and $0A-$0C (the data area below
+    // data_top); $0D stays free for the data area to grow into.
+    EXPECT_EQ(machine->memory[0x0201], 0xF8);
     EXPECT_EQ(word_at(*machine, 0x0300), 0x0800);
     EXPECT_EQ(word_at(*machine, 0x0302), 1);
+    // Started again, the process runs it once: the old start let it go.
     start("prog", "\r");
-    EXPECT_EQ(word_at(*machine, 0x0302), 2);
+    EXPECT_EQ(word_at(*machine, 0x0302), 1);
     EXPECT_EQ(word_at(*machine, 0x0304), 0);
 }
 

@@ -43,7 +43,7 @@ std::vector<int> os9_date(time_t when) {
 }
 
 struct stat host_stat(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     stat(path.c_str(), &info);
     return info;
 }
@@ -71,9 +71,8 @@ class DirsModules : public ::testing::Test {
 protected:
     os9_session session;
     void SetUp() override {
-        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd",
-                                   "dirs_attrd", "dirs_deldir", "dirs_touch", "dirs_cmpnam",
-                                   "dirs_time"})
+        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd", "dirs_attrd",
+                                   "dirs_deldir", "dirs_touch", "dirs_cmpnam", "dirs_time"})
             session.install(module);
     }
 };
@@ -88,11 +87,11 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
     EXPECT_EQ(deep.exit_status, 0) << deep.err;
     EXPECT_EQ(deep.out, host + "/Deep/Er\r\n") << "the host's letter case";
 
-    // The test's working directory has a "-" in its name: OS-9 cannot hold
-    // that name, so it is not in its parent's entries and the walk fails.
-    os9_result unnamed = session.run({"dirs_pwd"});
-    EXPECT_EQ(unnamed.exit_status, 211);
-    EXPECT_EQ(unnamed.out, "");
+    // A "-" in a name (the test's working directory has one) is a name
+    // character: the walk finds it in its parent.
+    os9_result dashed = session.run({"dirs_pwd"});
+    EXPECT_EQ(dashed.exit_status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, session.work.path() + "\r\n");
 
     session.root.write("CMDS/sub/inner/file", "x");
     const std::pair<const char*, const char*> cases[] = {
@@ -113,7 +112,8 @@ TEST_F(DirsModules, ListerReadsTheEntriesAndTheirDescriptors) {
     chmod(session.work.path().c_str(), 0755);
     session.work.write("zeta", "12345");
     session.work.write("Alpha.txt", std::string(300, 'a'));
-    session.work.write("not-os9", "x");
+    session.work.write("with-dash", "x");
+    session.work.write("-not-os9", "x");
     session.work.write("sub/inner", "x");
     link(session.work.file("zeta").c_str(), session.work.file("zeta2").c_str());
     chmod(session.work.file("zeta").c_str(), 0751);
@@ -121,23 +121,27 @@ TEST_F(DirsModules, ListerReadsTheEntriesAndTheirDescriptors) {
 
     os9_result plain = session.run({"dirs_list"});
     EXPECT_EQ(plain.exit_status, 0) << plain.err;
-    EXPECT_EQ(lines_of(plain.out),
-              (std::vector<std::string>{"..", ".", "Alpha.txt", "sub", "zeta", "zeta2"}));
+    EXPECT_EQ(lines_of(plain.out), (std::vector<std::string>{"..", ".", "Alpha.txt", "sub",
+                                                             "with-dash", "zeta", "zeta2"}));
 
     os9_result extended = session.run({"dirs_list", "-e"});
     EXPECT_EQ(extended.exit_status, 0) << extended.err;
     std::vector<std::string> lines = lines_of(extended.out);
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     // name, attributes, size, date modified, links
-    EXPECT_EQ(lines[4], "zeta 2f 00000005 " + [] {
-        std::string date;
-        char hex[3];
-        for (int byte : os9_date(1700000000)) {
-            snprintf(hex, sizeof hex, "%02x", byte);
-            date += hex;
-        }
-        return date;
-    }() + " 02") << "rwe pr pe; 5 bytes; two links";
+    EXPECT_EQ(
+        lines[5], "zeta 2f 00000005 " +
+                      [] {
+                          std::string date;
+                          char hex[3];
+                          for (int byte : os9_date(1700000000)) {
+                              snprintf(hex, sizeof hex, "%02x", byte);
+                              date += hex;
+                          }
+                          return date;
+                      }() +
+                      " 02")
+        << "rwe pr pe; 5 bytes; two links";
     EXPECT_EQ(lines[2].substr(0, 22), "Alpha.txt 0b 0000012c ");
     EXPECT_EQ(lines[3].substr(0, 7), "sub af ") << "a directory 0755";
     EXPECT_EQ(lines[3].substr(7, 8), "00000060") << "three entries";
@@ -234,9 +238,14 @@ TEST_F(DirsModules, CmpNamComparesNamesInAnyLetterCase) {
         const char* second;
         const char* said;
     } cases[] = {
-        {"Foo.Bar", "fOO.bAR", "same"}, {"abc", "abc", "same"},    {"abc", "abd", "differ"},
-        {"abc", "ab", "differ"},        {"ab", "abc", "differ"},   {"a_1", "A_1", "same"},
-        {"x", "X", "same"},             {"at", "@t", "differ"},
+        {"Foo.Bar", "fOO.bAR", "same"},
+        {"abc", "abc", "same"},
+        {"abc", "abd", "differ"},
+        {"abc", "ab", "differ"},
+        {"ab", "abc", "differ"},
+        {"a_1", "A_1", "same"},
+        {"x", "X", "same"},
+        {"at", "@t", "differ"},
     };
     for (const auto& c : cases) {
         os9_result result = session.run({"dirs_cmpnam", c.first, c.second});

@@ -85,8 +85,8 @@ std::string terminal_options(const termios& host, uint8_t rows) {
                 host.c_cc[VREPRINT],
                 0x01,
                 0x17,
-                0x03,
-                0x05,
+                host.c_cc[VINTR],
+                host.c_cc[VQUIT],
                 0x08,
                 0x07,
                 0,
@@ -126,8 +126,8 @@ TEST_F(TermTest, OptionsOfRedirectedPathsSayFileOrPipe) {
     std::string file = "01" + std::string(62, '0');
     std::string pipe = "02" + std::string(62, '0');
     // Device names and window sizes are a terminal's: 208 elsewhere.
-    EXPECT_EQ(result.out, "p0 " + file + " ed0 ed0\r\np1 " + pipe + " ed0 ed0\r\np2 " + pipe +
-                              " ed0 ed0\r\n");
+    EXPECT_EQ(result.out,
+              "p0 " + file + " ed0 ed0\r\np1 " + pipe + " ed0 ed0\r\np2 " + pipe + " ed0 ed0\r\n");
 }
 
 TEST_F(TermTest, ABlockReadTakesKeysAsTheyAreTyped) {
@@ -260,20 +260,24 @@ TEST_F(TermTest, APasswordStaysHiddenAfterAStop) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
-TEST_F(TermTest, AChildThatTurnsEchoOffLeavesItOnForItsParent) {
+// The option section is the run's, as on OS-9: what a child sets lasts
+// for its parent, until the run ends and the terminal is given back.
+TEST_F(TermTest, EchoAChildTurnsOffStaysOffForItsParent) {
     if (!start({"term_fork", "-", "term_pass", "x"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("password: "));
     terminal.type("pw\n");
     ASSERT_TRUE(terminal.expect("waited 00" + eol));
     ASSERT_TRUE(terminal.expect("parent: "));
-    EXPECT_TRUE(terminal.attributes_restored());
+    EXPECT_FALSE(echoes());
+    size_t typed = terminal.screen.size();
     terminal.type("ab\n");
-    ASSERT_TRUE(terminal.expect("ab"));
+    ASSERT_TRUE(terminal.expect("length 03" + eol));
+    EXPECT_EQ(since(typed).find("ab"), std::string::npos);
     ASSERT_TRUE(terminal.finish());
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
-TEST_F(TermTest, AChildThatTurnsEchoOnLeavesItOffForItsParent) {
+TEST_F(TermTest, EchoAChildTurnsOnStaysOnForItsParent) {
     if (!start({"term_fork", "e", "term_pass", "r"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("echo 00" + eol)) << "the child sees its parent's options";
     ASSERT_TRUE(terminal.expect("password: "));
@@ -282,11 +286,11 @@ TEST_F(TermTest, AChildThatTurnsEchoOnLeavesItOffForItsParent) {
     terminal.type("on\n");
     ASSERT_TRUE(terminal.expect("waited 00" + eol));
     ASSERT_TRUE(terminal.expect("parent: "));
-    EXPECT_FALSE(echoes());
+    EXPECT_TRUE(echoes());
     size_t typed = terminal.screen.size();
-    terminal.type("hidden\n");
-    ASSERT_TRUE(terminal.expect("length 07" + eol));
-    EXPECT_EQ(since(typed).find("hidden"), std::string::npos);
+    terminal.type("shown\n");
+    ASSERT_TRUE(terminal.expect("length 06" + eol));
+    EXPECT_NE(since(typed).find("shown"), std::string::npos);
     ASSERT_TRUE(terminal.finish());
     EXPECT_TRUE(terminal.attributes_restored());
 }
@@ -330,8 +334,8 @@ TEST_F(TermTest, CtrlCEndingTheChildOnlyGivesTheParentItsLineMode) {
 
 // The host process os9run forked for its OS-9 child, or -1.
 pid_t only_child(pid_t parent) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
-                           std::to_string(parent) + "/children");
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
     pid_t child = -1;
     children >> child;
     return child;
@@ -480,7 +484,8 @@ TEST_P(TermLines, AHostLineEndingInCrLfIsOneLine) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
         os9_result result = session.run({"term_lines"}, GetParam().input, kind);
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.out, GetParam().lines + "ed3") << (kind == input_kind::file ? "file" : "pipe");
+        EXPECT_EQ(result.out, GetParam().lines + "ed3")
+            << (kind == input_kind::file ? "file" : "pipe");
     }
 }
 
