@@ -41,21 +41,11 @@ struct Flags {
     uint8_t half_carries = 0; // H is its bit 4 (the carries into bit 4 of the last addition)
     uint8_t carry = 0;        // C: 0 or 1, so that it adds in as it is
 
-    bool n() const {
-        return sign & 0x8000;
-    }
-    bool z() const {
-        return zero_unless == 0;
-    }
-    bool v() const {
-        return overflow;
-    }
-    bool c() const {
-        return carry;
-    }
-    bool h() const {
-        return half_carries & 0x10;
-    }
+    bool n() const { return sign & 0x8000; }
+    bool z() const { return zero_unless == 0; }
+    bool v() const { return overflow; }
+    bool c() const { return carry; }
+    bool h() const { return half_carries & 0x10; }
 
     // N and Z of a result; with V cleared, as loads, stores and logic do.
     void result8(uint8_t r) {

@@ -42,7 +42,8 @@ void mc6809::tfr() {
     else if (is_byte_register(source) && is_byte_register(destination)) {
         FlagsShown whole(*this); // CC may be one of the two
         byte_register(destination) = byte_register(source);
-    } else
+    }
+    else
         report("transfer register");
 }
 
@@ -55,6 +56,7 @@ void mc6809::exg() {
     else if (is_byte_register(first) && is_byte_register(second)) {
         FlagsShown whole(*this); // CC may be one of the two
         std::swap(byte_register(first), byte_register(second));
-    } else
+    }
+    else
         report("exchange register");
 }
