@@ -61,11 +61,13 @@ struct Board {
     std::string output(const std::string& program, const std::string& printed) const {
         return (std::string(extension) == ".s19" ? loading_line(image(program)) : "") + printed;
     }
-    // The usage line: tavo names itself, tavo-srec names its invocation.
-    std::string usage(const std::string& invocation) const {
-        return std::string(extension) == ".hex"
-                   ? "usage: tavo [options] <hex file>\n"
-                   : "usage: " + invocation + " [options] <s-record file>\n";
+    // The usage line names the program, whatever path started it.
+    std::string usage() const {
+        return std::string(extension) == ".hex" ? "usage: tavo [options] <hex file>\n"
+                                                : "usage: tavo-srec [options] <s-record file>\n";
+    }
+    std::string program_name() const {
+        return std::string(extension) == ".hex" ? "tavo" : "tavo-srec";
     }
     ProcessRun run(const std::string& program, const std::string& input = "") const {
         return run_process(*binary, {*binary, image(program)}, input);
@@ -118,7 +120,7 @@ TEST_P(BoardProgram, OtherBuildsWindowIsRam) {
 
 TEST_P(BoardProgram, WrongArgumentCounts) {
     const Board& board = GetParam();
-    std::string usage = board.usage("my-board");
+    std::string usage = board.usage();
     const std::vector<std::vector<std::string>> argument_lists = {
         {"my-board"}, {"my-board", board.image("hello"), board.image("hello")}};
     for (const auto& argv : argument_lists) {
@@ -134,12 +136,14 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
         {{"my-board", "--fast", board.image("hello")}, "unknown option: --fast\n"},
         {{"my-board", "-x"}, "unknown option: -x\n"},
         {{"my-board", board.image("hello"), "--trace"}, "missing file after the option: --trace\n"},
+        {{"my-board", "--trace=", board.image("hello")}, "unknown option: --trace=\n"},
+        {{"my-board", "--backspace=tab", board.image("hello")},
+         "unknown option: --backspace=tab\n"},
     };
-    std::string name = std::string(board.name) == "Tavo" ? "tavo" : "my-board";
     for (const Case& c : wrong_options) {
         ProcessRun run = run_process(*board.binary, c.argv, "");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, name + ": " + c.message + usage);
+        EXPECT_EQ(run.err, board.program_name() + ": " + c.message + usage);
         EXPECT_EQ(run.exit_status, 1);
     }
 }
@@ -153,11 +157,13 @@ TEST_P(BoardProgram, HelpAndVersion) {
         ProcessRun run = run_process(*board.binary, {"my-board", option}, "");
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.rfind(board.usage("my-board"), 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind(board.usage(), 0), 0u) << run.out;
         EXPECT_NE(run.out.find("invalid instruction"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Ctrl-]"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("--line"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("--trace FILE"), std::string::npos) << run.out;
+        for (const char* documented :
+             {"--trace FILE", "--raw-input", "--exit-at-eof", "--backspace=del"})
+            EXPECT_NE(run.out.find(documented), std::string::npos) << documented << ": " << run.out;
     }
     ProcessRun run = run_process(*board.binary, {"my-board", "--version", "no-such-file"}, "");
     EXPECT_EQ(run.exit_status, 0);
@@ -222,7 +228,7 @@ TEST_P(BoardFiles, TraceWritesALinePerInstruction) {
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
     EXPECT_EQ(run.err, halt_report);
     EXPECT_EQ(run.exit_status, 0);
-    run_process(*board.binary, {*board.binary, board.image("hello"), "--trace", second}, "");
+    run_process(*board.binary, {*board.binary, board.image("hello"), "--trace=" + second}, "");
 
     std::string trace = read_file(first);
     EXPECT_EQ(trace, read_file(second));
