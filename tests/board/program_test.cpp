@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -297,6 +298,95 @@ TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
     EXPECT_EQ(seen, board.output("spin", "spinning\r\n"));
     EXPECT_TRUE(still_running);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// CWAI waits for an interrupt that nothing on the board raises: the board
+// reports the wait as it reports an invalid instruction and ends; the
+// bytes after it never run.
+TEST_P(BoardProgram, WaitForInterruptEndsTheRun) {
+    const Board& board = GetParam();
+    ProcessRun run = board.run("wait");
+    EXPECT_EQ(run.out, board.output("wait", "A"));
+    EXPECT_EQ(run.err, "\r\ninvalid wait for interrupt : pc = [010b], ir = [003c]\r\n");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+// The loader reads a line at a time and refuses one longer than any
+// record at once: a device with no line end at all is no program.
+TEST_P(BoardProgram, EndlessLineIsRefusedAtOnce) {
+    const Board& board = GetParam();
+    ProcessRun run = run_process(*board.binary, {*board.binary, "/dev/zero"}, "");
+    std::string kind = std::string(board.extension) == ".hex" ? "Intel HEX record" : "S-record";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "/dev/zero:1: line longer than any " + kind + "\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+// A BASIC-like session from a file: the check for a BREAK key between
+// statements takes whatever byte waits, yet every line arrives whole, as
+// it would typed one line at a time, because the byte after a line end
+// waits until the program waits for input. --raw-input shows the race
+// that pacing hides: the twenty checks of the first line swallow the next
+// twenty bytes, "RUN", its line end and "PRINT PEEK(16384".
+// --exit-at-eof ends the session once the program waits after the input.
+TEST_P(BoardFiles, SessionFromAFileArrivesWhole) {
+    const Board& board = GetParam();
+    const std::string session = "10 FOR I=1 TO 5\nRUN\nPRINT PEEK(16384)\n";
+    std::string path = dir + "/session.bas";
+    std::ofstream(path, std::ios::binary) << session;
+    auto from_file = [&path] {
+        int fd = open(path.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+    };
+    auto run = [&](std::vector<std::string> options) {
+        std::vector<std::string> argv{*board.binary};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(board.image("basic"));
+        return run_process(*board.binary, argv, "", from_file);
+    };
+    const std::string transcript = ">10 FOR I=1 TO 5\r\n>RUN\r\n>PRINT PEEK(16384)\r\n>";
+
+    ProcessRun paced = run({});
+    EXPECT_EQ(paced.out, board.output("basic", transcript));
+    EXPECT_EQ(paced.err, halt_report);
+    EXPECT_EQ(paced.exit_status, 0);
+    EXPECT_EQ(board.run("basic", session).out, board.output("basic", transcript)) << "piped";
+
+    ProcessRun raw = run({"--raw-input"});
+    EXPECT_EQ(raw.out, board.output("basic", ">10 FOR I=1 TO 5\r\n>)\r\n>"));
+
+    ProcessRun to_the_end = run({"--exit-at-eof"});
+    EXPECT_EQ(to_the_end.out, board.output("basic", transcript));
+    EXPECT_EQ(to_the_end.err, "");
+    EXPECT_EQ(to_the_end.exit_status, 0);
+}
+
+// Output that could not be written is a failure: status 1 and one message
+// (a full disk, a closed standard output). A standard output closed at
+// start stays closed: the trace file opened later does not take its
+// number, so the program's output does not land in the trace.
+TEST_P(BoardFiles, FailedOutputIsStatusOne) {
+    const Board& board = GetParam();
+    std::string name = board.program_name();
+    if (access("/dev/full", W_OK) == 0) {
+        ProcessRun full = run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
+            int fd = open("/dev/full", O_WRONLY);
+            dup2(fd, 1);
+            close(fd);
+        });
+        EXPECT_EQ(full.err, halt_report + name + ": standard output: No space left on device\n");
+        EXPECT_EQ(full.exit_status, 1);
+    }
+    std::string trace = dir + "/t.trace";
+    ProcessRun closed =
+        run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "",
+                    [] { close(1); });
+    EXPECT_EQ(closed.err, halt_report + name + ": standard output: Bad file descriptor\n");
+    EXPECT_EQ(closed.exit_status, 1);
+    std::string traced = read_file(trace);
+    EXPECT_EQ(traced.find("Hello"), std::string::npos);
+    EXPECT_EQ(traced.rfind("0100| ", 0), 0u) << traced.substr(0, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BoardProgram, testing::ValuesIn(boards),

@@ -318,6 +318,37 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+// Lines pasted into the terminal all at once reach a program that checks
+// the port between statements (and so takes whatever byte waits) as whole
+// as lines typed one by one, each after the program has answered the one
+// before: the byte after each line end waits until the program waits.
+TEST(BoardTerminal, PastedLinesArriveAsTypedOnes) {
+    const std::string lines[] = {"10 FOR I=1 TO 5\r", "RUN\r", "PRINT PEEK(16384)\r"};
+    std::string transcript[2];
+    for (int pasted = 0; pasted < 2; pasted++) {
+        TerminalSession session;
+        OPEN_OR_SKIP(session);
+        session.start(tavo, {programs + "/basic.hex"});
+        ASSERT_TRUE(session.wait_for(">")) << session.screen;
+        if (pasted) {
+            session.type(lines[0] + lines[1] + lines[2]);
+            ASSERT_TRUE(session.wait_for("(16384)\r\r\n>")) << session.screen;
+        } else {
+            for (const std::string& line : lines) {
+                size_t mark = session.screen.size();
+                session.type(line);
+                ASSERT_TRUE(session.wait_for("\r\n>", mark)) << session.screen;
+            }
+        }
+        transcript[pasted] = session.screen;
+        session.type(escape_key);
+        EXPECT_TRUE(exited_with(session.wait_end(), 0));
+        EXPECT_TRUE(session.restored());
+    }
+    EXPECT_EQ(transcript[0], ">10 FOR I=1 TO 5\r\r\n>RUN\r\r\n>PRINT PEEK(16384)\r\r\n>");
+    EXPECT_EQ(transcript[1], transcript[0]);
+}
+
 // --line keeps the terminal's own mode: the host echoes and edits the
 // line, Return arrives as LF when the line is complete, Ctrl-D ends input.
 TEST(BoardTerminal, LineModeLeavesTheTerminalAlone) {
