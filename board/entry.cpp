@@ -99,9 +99,9 @@ int output_status() {
     return 1;
 }
 
-// After a stop by signal: the escape ends the program like a halt, with
-// status 0; any other signal ends it by that signal, as it would have
-// without the board's handler.
+// After a stop by signal: the escape ends the program like a halt (status
+// 0, or 1 when standard output failed); any other signal ends it by that
+// signal, as it would have without the board's handler.
 [[noreturn]] void end_by(int signal_number) {
     // After Ctrl-C on the terminal the cursor starts a new line.
     if (signal_number == SIGINT && terminal().is_terminal() && isatty(STDOUT_FILENO))
