@@ -300,15 +300,19 @@ TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-// CWAI waits for an interrupt that nothing on the board raises: the board
-// reports the wait as it reports an invalid instruction and ends; the
-// bytes after it never run.
+// CWAI and SYNC wait for an interrupt that nothing on the board raises:
+// the board reports the wait as it reports an invalid instruction and
+// ends; the bytes after them never run.
 TEST_P(BoardProgram, WaitForInterruptEndsTheRun) {
     const Board& board = GetParam();
-    ProcessRun run = board.run("wait");
-    EXPECT_EQ(run.out, board.output("wait", "A"));
-    EXPECT_EQ(run.err, "\r\ninvalid wait for interrupt : pc = [010b], ir = [003c]\r\n");
-    EXPECT_EQ(run.exit_status, 0);
+    for (auto [program, report] :
+         {std::pair{"wait", "\r\ninvalid wait for interrupt : pc = [010b], ir = [003c]\r\n"},
+          std::pair{"sync", "\r\ninvalid wait for interrupt : pc = [0106], ir = [0013]\r\n"}}) {
+        ProcessRun run = board.run(program);
+        EXPECT_EQ(run.out, board.output(program, "A")) << program;
+        EXPECT_EQ(run.err, report);
+        EXPECT_EQ(run.exit_status, 0);
+    }
 }
 
 // The loader reads a line at a time and refuses one longer than any
