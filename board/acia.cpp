@@ -15,15 +15,15 @@ void acia::reset() {
 
 // While RDRF is set the host is not polled: further characters wait in the
 // host until the program has read the data register.
-void acia::receive() {
-    if (btst(sr, RDRF) || !terminal.poll()) return;
+void acia::receive(uint64_t instructions) {
+    if (btst(sr, RDRF) || !terminal.poll(instructions)) return;
     rdr = terminal.getch();
     if (btst(cr, RECEIVE_INTERRUPT_ENABLE)) bset(sr, IRQ);
     bset(sr, RDRF);
 }
 
-uint8_t acia::read(uint16_t address) {
-    receive(); // on every read, so a data read without a status read still receives
+uint8_t acia::read(uint16_t address, uint64_t instructions) {
+    receive(instructions); // on every read, so a data read without a status read still receives
     if (address & 1) {
         bclr(sr, RDRF);
         bclr(sr, IRQ);

@@ -31,10 +31,12 @@ public:
     acia();
 
     // Only address bit 0 is decoded: 0 is status/control, 1 is data.
-    uint8_t read(uint16_t address);
+    // instructions: how many the program has run, for the console to tell
+    // a program waiting for input.
+    uint8_t read(uint16_t address, uint64_t instructions);
     void write(uint16_t address, uint8_t byte);
     void reset(); // master reset
 
 private:
-    void receive();
+    void receive(uint64_t instructions);
 };

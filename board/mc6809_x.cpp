@@ -20,12 +20,16 @@ char line[40];
 
 void mc6809_X::put_text(int, int, const char*, int) {}
 
-void mc6809_X::attend() {
+void mc6809_X::flush_output() {
     fflush(stdout);
 }
 
+void mc6809_X::attend() {
+    flush_output();
+}
+
 void mc6809_X::invalid(const char* text) {
-    fflush(stdout);
+    flush_output();
     mc6809::invalid(text);
 }
 

@@ -19,6 +19,9 @@ public:
     // out when the board's timer asks for attention, and before a report.
     void attend() override;
     void invalid(const char* text) override;
+    // How the board's buffered output is flushed; standard output's stdio
+    // buffer here.
+    virtual void flush_output();
 
     ~mc6809_X() override = default;
 

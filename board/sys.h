@@ -20,6 +20,8 @@ public:
     // is routed here one byte at a time.
     uint8_t read(uint16_t address) override;
     void write(uint16_t address, uint8_t byte) override;
+    // Through the console, which keeps the first write failure for the end.
+    void flush_output() override { serial.terminal.flush(); }
 
 private:
     bool in_window(uint16_t address) const { return (address & 0xFFFE) == io_base; }

@@ -222,3 +222,20 @@ void mc6809::on_swi3() {
     push_registers(0xFF, s, u);
     pc = read_word(0xFFF2);
 }
+
+void mc6809::sync() {
+    wait_for_interrupt();
+}
+
+// The mask clears interrupt masks in CC; E says the entire state is on the
+// stack, as an interrupt would find it.
+void mc6809::cwai() {
+    uint8_t mask = read_operand();
+    set_condition_codes(static_cast<uint8_t>((condition_codes() & mask) | E));
+    push_registers(0xFF, s, u);
+    wait_for_interrupt();
+}
+
+void mc6809::wait_for_interrupt() {
+    report("wait for interrupt");
+}

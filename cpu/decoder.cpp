@@ -1,6 +1,7 @@
 // The instruction decoder: opcode fetch (two bytes for pages 2 and 3), the
 // addressing mode from the mode tables, and one dispatch on the whole code.
-// Undefined codes, SYNC and CWAI among them, are silent no-operations.
+// Undefined codes are silent no-operations; SYNC and CWAI, which wait for an
+// interrupt that nothing here raises, end the run with a report.
 //
 // The dispatch is a table of one handler per code, made at compile time:
 // each handler sets its code's addressing mode as a constant and runs the
@@ -39,7 +40,7 @@ constexpr int page1_mode(int code) {
     case 0x2: return Relative;
     case 0x3:
         if (code <= 0x33) return Indexed;
-        return code <= 0x37 ? Immediate : Inherent;
+        return code <= 0x37 || code == 0x3C ? Immediate : Inherent; // $3C: CWAI's mask
     case 0x4:
     case 0x5: return Inherent;
     case 0x6:
@@ -104,6 +105,7 @@ constexpr Operation page1_operation(int code) {
 
     // Row 1
     case 0x12: return &mc6809::nop;
+    case 0x13: return &mc6809::sync;
     case 0x16: return &mc6809::lbra;
     case 0x17: return &mc6809::lbsr;
     case 0x19: return &mc6809::daa;
@@ -143,6 +145,7 @@ constexpr Operation page1_operation(int code) {
     case 0x39: return &mc6809::rts;
     case 0x3A: return &mc6809::abx;
     case 0x3B: return &mc6809::rti;
+    case 0x3C: return &mc6809::cwai;
     case 0x3D: return &mc6809::mul;
     case 0x3E: return &mc6809::reset; // undocumented: the frame's reset, through its virtual slot
     case 0x3F: return &mc6809::on_swi;
@@ -417,8 +420,9 @@ constexpr Operation page3_operation(int second) {
 // as its last step (a tail call in an optimized build). Each handler so has
 // a dispatch of its own, which the host predicts far better than one
 // shared call site; the budget bounds the depth where the calls are not
-// made tail calls. It hands back the pc where it stopped. pc is still
-// stored in the machine for every routine and hook that reads it.
+// made tail calls. It hands back the budget left where it stopped, so that
+// the run loop counts the instructions of the chain; pc is stored in the
+// machine for every routine and hook that reads it, and where it stopped.
 // The sanitizer builds are there to check behaviour, not speed: their
 // handlers call the operations instead of carrying every one inline, which
 // keeps the time to compile them within bounds. The code run is the same.
@@ -433,7 +437,7 @@ constexpr Operation page3_operation(int second) {
 #define HANDLER_INLINE [[gnu::flatten]]
 #endif
 
-using Handler = uint16_t (*)(mc6809&, uint16_t pc, int budget);
+using Handler = int (*)(mc6809&, uint16_t pc, int budget);
 using HandlerTable = std::array<Handler, 256>;
 
 // The handlers of one kind of bus, as the instruction at hand sees it:
@@ -476,12 +480,14 @@ constexpr std::array<bool, 256> reserved_postbytes = [] {
 // report, so a call) to a handler of its own that looks (Routed false).
 template <int Page, int C, int Mode, Bus Kind, bool Routed> struct Instruction {
     static constexpr bool routes_postbyte = Kind == all_ram_bus && Routed && Mode == Indexed;
-    // The hooks (SWI, SWI2, SWI3, the reset of $3E) and TFR and EXG, which
-    // report a wrong register, call out; so does every unrouted handler.
+    // The hooks (SWI, SWI2, SWI3, the reset of $3E), TFR and EXG, which
+    // report a wrong register, and SYNC and CWAI, which report the wait,
+    // call out; so does every unrouted handler.
     static constexpr bool hook = C == 0x3F || (Page == 1 && C == 0x3E);
     static constexpr bool reaches_devices = Kind != all_ram_bus && Kind != data_in_ram_bus;
-    static constexpr bool calls_out = reaches_devices || !Routed || Mode == unchanged || hook ||
-                                      (Page == 1 && (C == 0x1E || C == 0x1F));
+    static constexpr bool calls_out =
+        reaches_devices || !Routed || Mode == unchanged || hook ||
+        (Page == 1 && (C == 0x1E || C == 0x1F || C == 0x13 || C == 0x3C));
 };
 
 // The bus flags as the constants they are for a table, stored so that the
@@ -521,7 +527,7 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 
 // An opcode off the RAM pages is read out of line, so that the handlers'
 // own paths hold no call.
-[[gnu::noinline]] uint16_t dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
+[[gnu::noinline]] int dispatch_checked(mc6809& machine, uint16_t pc, int budget) {
     machine.data_in_ram = false; // as the instruction before may have left it
     uint8_t code = machine.read_byte(pc);
     machine.ir = code;
@@ -533,7 +539,7 @@ template <int Mode, Operation operation, Bus Kind, bool Routed, bool Hook>
 // Off the checked path ir is left to the handlers that call out (the only
 // ones after which anything reads it) and to execute.
 template <Bus Kind>
-[[gnu::always_inline]] inline uint16_t dispatch(mc6809& machine, uint16_t pc, int budget) {
+[[gnu::always_inline]] inline int dispatch(mc6809& machine, uint16_t pc, int budget) {
     if (Kind == all_ram_bus)
         return Dispatch<all_ram_bus>::page1[machine.image_byte(pc)](machine, pc, budget);
     if (machine.code_address(pc))
@@ -545,11 +551,10 @@ template <Bus Kind>
 // called out, the boundary allow it. A chain seldom ends, so the next
 // handler's jump is laid out as the fall-through, one taken branch fewer.
 template <Bus Kind, bool CallsOut>
-[[gnu::always_inline]] inline uint16_t next(mc6809& machine, int budget) {
-    uint16_t pc = machine.pc;
+[[gnu::always_inline]] inline int next(mc6809& machine, int budget) {
     if (--budget == 0 || (CallsOut && machine.boundary_pending())) [[unlikely]]
-        return pc;
-    return dispatch<Kind>(machine, pc, budget);
+        return budget;
+    return dispatch<Kind>(machine, machine.pc, budget);
 }
 
 template <template <int, Bus, bool> class Code, Bus Kind, size_t... codes>
@@ -564,7 +569,7 @@ template <template <int, Bus, bool> class Code, Bus Kind> constexpr HandlerTable
 // bytes; a reserved postbyte goes to the same code's unrouted handler.
 template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
           Bus Kind, bool Routed>
-[[gnu::always_inline]] inline uint16_t run_instruction(mc6809& machine, uint16_t pc, int budget) {
+[[gnu::always_inline]] inline int run_instruction(mc6809& machine, uint16_t pc, int budget) {
     using This = Instruction<Page, C, Mode, Kind, Routed>;
     if constexpr (This::routes_postbyte) {
         uint8_t postbyte = machine.image_byte(pc);
@@ -574,6 +579,7 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
     }
     if constexpr (Kind != checked_bus && This::calls_out)
         machine.ir = Page == 1 ? C : (Page == 2 ? 0x1000 : 0x1100) | C;
+    if constexpr (This::reaches_devices) machine.budget_at_device = budget;
     machine.pc = pc;
     run_operation<Mode, operation, Kind, Routed, This::hook>(machine);
     return next<Kind, This::calls_out>(machine, budget);
@@ -597,6 +603,7 @@ constexpr Footprint footprint(int page, int code, int mode) {
         case 0x37: // PULU
         case 0x39: // RTS
         case 0x3B: // RTI
+        case 0x3C: // CWAI
         case 0x3E: // the reset
         case 0x3F: // SWI
         case 0x8D: // BSR
@@ -665,7 +672,7 @@ template <Footprint Touches, int Mode>
 // pages; else as it is, out of line, so that the fast path holds no call.
 template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Operation operation,
           Bus Kind, bool Routed>
-[[gnu::always_inline]] inline uint16_t run_on_bus(mc6809& machine, uint16_t pc, int budget) {
+[[gnu::always_inline]] inline int run_on_bus(mc6809& machine, uint16_t pc, int budget) {
     constexpr Footprint touches = footprint(Page, C, Mode);
     if constexpr (Kind == code_in_ram_bus && touches == registers_only) {
         return run_instruction<Code, Page, C, Mode, operation, data_in_ram_bus, Routed>(machine, pc,
@@ -684,17 +691,17 @@ template <template <int, Bus, bool> class Code, int Page, int C, int Mode, Opera
 template <int Page> struct Prefixed {
     template <int C, Bus Kind, bool Routed> struct Code {
         static constexpr Operation operation = Page == 2 ? page2_operation(C) : page3_operation(C);
-        HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+        HANDLER_INLINE static int run(mc6809& machine, uint16_t pc, int budget) {
             return run_on_bus<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
-        [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
-                                                                      int budget) {
+        [[gnu::noinline, gnu::cold]] static int run_with_devices(mc6809& machine, uint16_t pc,
+                                                                 int budget) {
             return run_instruction<Code, Page, C, prefixed_modes[C], operation, Kind, Routed>(
                 machine, pc, budget);
         }
-        [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
-                                                                  int budget) {
+        [[gnu::noinline, gnu::cold]] static int run_unrouted(mc6809& machine, uint16_t pc,
+                                                             int budget) {
             return run(machine, pc, budget);
         }
     };
@@ -706,7 +713,7 @@ template <Bus Kind> constexpr HandlerTable page3_handlers = handlers<Prefixed<3>
 // $10 and $11 extend the opcode with the next byte and dispatch on it (the
 // handler of that byte sets the bus constants; all_ram already holds).
 template <const HandlerTable& page, Bus Kind>
-[[gnu::always_inline]] inline uint16_t prefixed(mc6809& machine, uint16_t pc, int budget) {
+[[gnu::always_inline]] inline int prefixed(mc6809& machine, uint16_t pc, int budget) {
     uint8_t second = Kind == checked_bus ? machine.read_byte(pc) : machine.image_byte(pc);
     if constexpr (Kind == checked_bus) machine.ir = static_cast<uint16_t>(machine.ir << 8 | second);
     return page[second](machine, static_cast<uint16_t>(pc + 1), budget);
@@ -714,7 +721,7 @@ template <const HandlerTable& page, Bus Kind>
 
 // The caller has read the opcode at pc; the handler moves pc past it.
 template <int C, Bus Kind, bool Routed> struct Page1 {
-    HANDLER_INLINE static uint16_t run(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static int run(mc6809& machine, uint16_t pc, int budget) {
         auto after = static_cast<uint16_t>(pc + 1);
         if constexpr (C == 0x10) {
             machine.pc = after;
@@ -726,17 +733,16 @@ template <int C, Bus Kind, bool Routed> struct Page1 {
             return run_after_opcode(machine, after, budget);
         }
     }
-    HANDLER_INLINE static uint16_t run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
+    HANDLER_INLINE static int run_after_opcode(mc6809& machine, uint16_t pc, int budget) {
         return run_on_bus<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_with_devices(mc6809& machine, uint16_t pc,
-                                                                  int budget) {
+    [[gnu::noinline, gnu::cold]] static int run_with_devices(mc6809& machine, uint16_t pc,
+                                                             int budget) {
         return run_instruction<Page1, 1, C, page1_modes[C], page1_operation(C), Kind, Routed>(
             machine, pc, budget);
     }
-    [[gnu::noinline, gnu::cold]] static uint16_t run_unrouted(mc6809& machine, uint16_t pc,
-                                                              int budget) {
+    [[gnu::noinline, gnu::cold]] static int run_unrouted(mc6809& machine, uint16_t pc, int budget) {
         return run_after_opcode(machine, pc, budget);
     }
 };
@@ -750,9 +756,10 @@ constexpr int chain_length = 256;
 // every entry, as the boundary's work (attend) may move it.
 template <Bus Kind> void run_table(mc6809& machine) {
     mc6809::FlagsApart apart(machine);
-    uint16_t pc = machine.pc;
+    machine.chain_budget = chain_length;
     do {
-        pc = dispatch<Kind>(machine, pc, chain_length);
+        int left = dispatch<Kind>(machine, machine.pc, chain_length);
+        machine.count_chain(chain_length - left);
     } while (!machine.boundary_pending());
     machine.code_in_ram = false;
     machine.data_in_ram = false;
@@ -770,10 +777,12 @@ void mc6809::execute() {
         if (ir == 0x10 || ir == 0x11)
             ir = static_cast<uint16_t>(ir << 8 | image_byte(static_cast<uint16_t>(pc + 1)));
     }
+    chain_budget = 1;
     if (all_ram)
         dispatch<all_ram_bus>(*this, pc, 1);
     else
         dispatch<checked_bus>(*this, pc, 1);
+    count_chain(1);
     plain_postbyte = false;
     code_in_ram = false;
     data_in_ram = false;

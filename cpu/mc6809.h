@@ -80,6 +80,24 @@ public:
     Flags flags;
     bool flags_apart = false;
 
+    // Instructions run since the machine was made, for a device that tells
+    // a program waiting in a status loop from one at work. Counted when a
+    // chain of handlers (or execute) ends; an instruction that may reach a
+    // device stores its chain's budget at its start, so that inside a
+    // device access the count is exact too, the instruction at hand
+    // included. Nothing is counted per instruction.
+    uint64_t instructions_before_chain = 0;
+    int chain_budget = 0;     // the budget the chain at hand started with
+    int budget_at_device = 1; // the budget of the last instruction that may reach a device
+    uint64_t instructions_run() const {
+        return instructions_before_chain + static_cast<uint64_t>(chain_budget - budget_at_device) +
+               1;
+    }
+    void count_chain(int instructions) {
+        instructions_before_chain += static_cast<uint64_t>(instructions);
+        budget_at_device = chain_budget + 1;
+    }
+
     mc6809();
     mc6809(const mc6809&) = delete;
     mc6809& operator=(const mc6809&) = delete;
@@ -258,6 +276,12 @@ public:
 
     // decoder.cpp: execute (above) and the empty operation of undefined codes
     void nop();
+
+    // control.cpp: SYNC and CWAI wait for an interrupt; nothing raises one
+    // on these machines, so the wait is reported and ends the run.
+    void sync();
+    void cwai();
+    void wait_for_interrupt();
 
     // arithmetic.cpp: additions, subtractions, compares, NEG/INC/DEC, DAA, MUL, SEX, ABX
     // N, Z, V and C of an addition, subtraction or shift; its result.

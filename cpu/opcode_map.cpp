@@ -29,6 +29,7 @@ constexpr OpcodeInfo entries[] = {
     {0x0F, "CLR", Direct, true},
     // Row 1
     {0x12, "NOP", Inherent, true},
+    {0x13, "SYNC", Inherent, true},
     {0x16, "LBRA", Relative16, true},
     {0x17, "LBSR", Relative16, true},
     {0x19, "DAA", Inherent, true},
@@ -66,6 +67,7 @@ constexpr OpcodeInfo entries[] = {
     {0x39, "RTS", Inherent, true},
     {0x3A, "ABX", Inherent, true},
     {0x3B, "RTI", Inherent, true},
+    {0x3C, "CWAI", Immediate8, true},
     {0x3D, "MUL", Inherent, true},
     {0x3E, "RESET", Inherent, false},
     {0x3F, "SWI", Inherent, true},

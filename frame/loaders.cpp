@@ -33,26 +33,18 @@ const char* record_kind(image_format format) {
     return format == image_format::intel_hex ? "Intel HEX record" : "S-record";
 }
 
-// The whole file, or false with errno set. A directory opens like a file
-// on the host but holds no records: it is refused like an unopenable file.
-bool read_file(const char* file_name, std::string& text) {
+// The file, or nullptr with errno set. A directory opens like a file on
+// the host but holds no records: it is refused like an unopenable file.
+FILE* open_image(const char* file_name) {
     FILE* stream = fopen(file_name, "rb");
-    if (!stream) return false;
+    if (!stream) return nullptr;
     struct stat info;
     if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
         fclose(stream);
         errno = EISDIR;
-        return false;
+        return nullptr;
     }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, n);
-    bool ok = !ferror(stream);
-    int error = errno;
-    fclose(stream);
-    errno = error;
-    return ok;
+    return stream;
 }
 
 int hex_digit(char c) {
@@ -77,8 +69,9 @@ bool hex_bytes(const std::string& text, std::vector<uint8_t>& bytes) {
 // One record, decoded from one line: its kind, address and data bytes, and
 // whether its checksum holds.
 struct record {
-    enum kind_t { header, data, end, other } kind = other;
+    enum kind_t { header, data, end, extended_address, other } kind = other;
     uint16_t address = 0;
+    uint16_t upper_address = 0; // of an extended-address record: bits above the 64 KiB
     std::vector<uint8_t> data_bytes;
     bool checksum_ok = true;
 };
@@ -96,9 +89,19 @@ bool parse_intel_hex(const std::string& line, record& r) {
     if (!hex_bytes(line.substr(1), bytes) || bytes.size() < 5 || bytes.size() != bytes[0] + 5u)
         return false;
     r.address = static_cast<uint16_t>(bytes[1] << 8 | bytes[2]);
-    r.kind = bytes[3] == 0x00 ? record::data : bytes[3] == 0x01 ? record::end : record::other;
     r.data_bytes.assign(bytes.begin() + 4, bytes.end() - 1);
     r.checksum_ok = byte_sum(bytes) == 0;
+    switch (bytes[3]) {
+    case 0x00: r.kind = record::data; break;
+    case 0x01: r.kind = record::end; break;
+    case 0x02: // the segment (address bits 4-19) and the upper linear address (bits 16-31)
+    case 0x04:
+        if (r.data_bytes.size() != 2) return false;
+        r.kind = record::extended_address;
+        r.upper_address = static_cast<uint16_t>(r.data_bytes[0] << 8 | r.data_bytes[1]);
+        break;
+    default: r.kind = record::other; break;
+    }
     return true;
 }
 
@@ -120,30 +123,46 @@ bool parse_srec(const std::string& line, record& r) {
     return true;
 }
 
-// The lines of text, ended by LF, CR LF or CR alone, with their numbers and
-// without blanks at either end; empty lines are left out.
-struct numbered_line {
-    int number;
-    std::string text;
-};
+// A line longer than this holds no record (the longest, 255 data bytes,
+// takes some 520 characters): a file such as /dev/zero, with no line end at
+// all, is refused at once instead of read into memory.
+constexpr size_t longest_line = 1024;
 
-std::vector<numbered_line> split_lines(const std::string& text) {
-    std::vector<numbered_line> lines;
-    int number = 1;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); i++) {
-        bool end = i == text.size() || text[i] == '\n' || text[i] == '\r';
-        if (!end) continue;
-        size_t first = text.find_first_not_of(" \t", start);
-        size_t last = text.find_last_not_of(" \t", i == 0 ? 0 : i - 1);
-        if (first != std::string::npos && first < i && last >= first)
-            lines.push_back({number, text.substr(first, last - first + 1)});
-        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
-        number++;
-        start = i + 1;
+// The lines of a stream, ended by LF, CR LF or CR alone, with their numbers
+// and without blanks at either end; empty lines are passed over.
+class line_reader {
+public:
+    explicit line_reader(FILE* stream) : stream(stream) {}
+
+    enum result { line, end, too_long, read_error };
+    result next(std::string& text) {
+        for (;;) {
+            text.clear();
+            number++;
+            int c;
+            while ((c = getc(stream)) != EOF && c != '\n' && c != '\r') {
+                if (text.size() == longest_line) return too_long;
+                text += static_cast<char>(c);
+            }
+            if (c == '\r') {
+                int after = getc(stream);
+                if (after != '\n' && after != EOF) ungetc(after, stream);
+            }
+            if (c == EOF && ferror(stream)) return read_error;
+            size_t first = text.find_first_not_of(" \t");
+            if (first != std::string::npos) {
+                text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+                return line;
+            }
+            if (c == EOF) return end;
+        }
     }
-    return lines;
-}
+    int line_number() const { return number; }
+
+private:
+    FILE* stream;
+    int number = 0;
+};
 
 void put_header(const std::vector<uint8_t>& text) {
     printf("Loading: ");
@@ -153,49 +172,99 @@ void put_header(const std::vector<uint8_t>& text) {
     putchar('\n');
 }
 
-} // namespace
+// One load: the records of the file, line by line, into the machine.
+struct image_loader {
+    Tavo& machine;
+    const char* file_name;
+    image_format format;
+    bool any_record = false, loaded_data = false;
+    bool end_record = false, done = false; // done: nothing more to read
 
-bool load_image(Tavo& machine, const char* file_name, image_format format) {
-    std::string text;
-    if (!read_file(file_name, text)) {
-        perror(file_name);
-        return false;
+    void error(int line, const char* text) const {
+        fprintf(stderr, "%s:%d: %s\n", file_name, line, text);
     }
-    const char mark = format == image_format::intel_hex ? ':' : 'S';
-    bool any_record = false, loaded_data = false, ended = false;
-    for (const numbered_line& line : split_lines(text)) {
-        // Text between records (a comment, a title) is not a record.
-        if (line.text[0] != mark) continue;
+
+    // One record line; false after an error (reported).
+    bool load_record(const std::string& text, int line) {
         record r;
-        bool well_formed = format == image_format::intel_hex ? parse_intel_hex(line.text, r)
-                                                             : parse_srec(line.text, r);
+        bool well_formed =
+            format == image_format::intel_hex ? parse_intel_hex(text, r) : parse_srec(text, r);
         if (!well_formed) {
-            if (!any_record) break; // a file of another kind: reported below
-            fprintf(stderr, "%s:%d: malformed %s\n", file_name, line.number, record_kind(format));
-            return false;
+            if (any_record) {
+                fprintf(stderr, "%s:%d: malformed %s\n", file_name, line, record_kind(format));
+                return false;
+            }
+            done = true; // a file of another kind: reported by the caller
+            return true;
         }
         any_record = true;
         if (!r.checksum_ok)
-            fprintf(stderr, "%s:%d: warning: wrong checksum, record loaded\n", file_name,
-                    line.number);
-        if (r.kind == record::header) put_header(r.data_bytes);
-        if (r.kind == record::data) {
-            uint16_t address = r.address;
-            for (uint8_t byte : r.data_bytes)
-                machine.memory[address++] = byte; // wraps from $FFFF to $0000
+            fprintf(stderr, "%s:%d: warning: wrong checksum, record loaded\n", file_name, line);
+        switch (r.kind) {
+        case record::header: put_header(r.data_bytes); break;
+        case record::data:
+            if (r.address + r.data_bytes.size() > 0x10000) {
+                error(line, "record runs past $FFFF");
+                return false;
+            }
+            for (size_t i = 0; i < r.data_bytes.size(); i++)
+                machine.memory[r.address + i] = r.data_bytes[i];
             loaded_data = true;
-        }
-        if (r.kind == record::end) {
-            machine.pc = r.address;
-            ended = true;
             break;
+        case record::extended_address:
+            if (r.upper_address != 0) {
+                error(line, "extended address beyond 64 KiB");
+                return false;
+            }
+            break;
+        case record::end:
+            machine.pc = r.address;
+            end_record = done = true;
+            break;
+        case record::other: break;
         }
+        return true;
     }
-    if (!loaded_data) {
+
+    bool load(FILE* stream) {
+        const char mark = format == image_format::intel_hex ? ':' : 'S';
+        line_reader lines(stream);
+        std::string text;
+        while (!done) {
+            switch (lines.next(text)) {
+            case line_reader::end: done = true; break;
+            case line_reader::read_error: perror(file_name); return false;
+            case line_reader::too_long:
+                fprintf(stderr, "%s:%d: line longer than any %s\n", file_name, lines.line_number(),
+                        record_kind(format));
+                return false;
+            case line_reader::line:
+                // Text between records (a comment, a title) is not a record.
+                if (text[0] == mark && !load_record(text, lines.line_number())) return false;
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool load_image(Tavo& machine, const char* file_name, image_format format) {
+    FILE* stream = open_image(file_name);
+    if (!stream) {
+        perror(file_name);
+        return false;
+    }
+    image_loader loader{machine, file_name, format};
+    bool loaded = loader.load(stream);
+    fclose(stream);
+    if (!loaded) return false;
+    if (!loader.loaded_data) {
         fprintf(stderr, "%s: not %s\n", file_name, file_kind(format));
         return false;
     }
-    if (!ended)
+    if (!loader.end_record)
         fprintf(stderr, "%s: warning: no end record, the program starts at %04x\n", file_name,
                 machine.pc);
     return true;

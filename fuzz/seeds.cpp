@@ -258,7 +258,11 @@ std::vector<fuzz_input> paths_seeds() {
 std::vector<fuzz_input> loaders_seeds() {
     return {text_input(":0400000086411F0055\n:00000001FF\n"),
             text_input(":02FFFE00C00040\r\n:0000000000\r\n:00C00001FF\r\n"),
-            text_input("S00600004844521B\nS1070000864112345A\nS5030001FB\nS9031000EC\n")};
+            text_input("S00600004844521B\nS1070000864112345A\nS5030001FB\nS9031000EC\n"),
+            // Records running past $FFFF, and extended addresses beyond 64 KiB.
+            text_input(":02FFFE00AABB9C\n:02FFFF00AABB9B\n:00000001FF\n"),
+            text_input(":020000040000FA\n:020000021000EC\n:020000040001F9\n"),
+            text_input("S107FFFC01020304F3\nS107FFFD01020304F2\nS9031000EC\n")};
 }
 
 std::vector<fuzz_input> cpu_seeds() {

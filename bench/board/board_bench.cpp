@@ -1,6 +1,9 @@
 // End-to-end measurements of tavo against the board's speed targets, with
 // the real program on pipes and a pseudo-terminal:
 //   - 1 MiB written through the port to a pipe, standard input idle;
+//   - 1 MiB of text lines from a file through the example upper, with the
+//     input paced (the byte after a line end waits until the program
+//     waits) and raw;
 //   - a program that reads the status once per ~50 instructions, with
 //     standard input idle against standard input at its end;
 //   - the processor time a program uses while it waits for a key;
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -27,6 +31,8 @@ namespace {
 
 const std::string tavo = TAVO_BIN;
 const std::string programs = BENCH_PROGRAMS_DIR;
+const std::string upper = UPPER_HEX;
+std::string text_file; // 1 MiB of text lines, made by main
 
 double now_s() {
     timespec t;
@@ -34,13 +40,14 @@ double now_s() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-enum class input { at_end, idle_pipe, idle_terminal };
+enum class input { at_end, idle_pipe, idle_terminal, text_file };
 
 const char* name_of(input kind) {
     switch (kind) {
     case input::at_end: return "at end of file";
     case input::idle_pipe: return "idle pipe";
     case input::idle_terminal: return "idle terminal";
+    case input::text_file: return "a text file";
     }
     return "";
 }
@@ -55,17 +62,18 @@ double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
-// Runs tavo on the program with the given standard input and standard
-// output a pipe that is read and counted; stops it with SIGTERM after
-// stop_after_s if that is set.
-measured run(const std::string& program, input kind, double stop_after_s = 0) {
+// Runs tavo on the program (a name in the bench folder, or a path) with
+// the given standard input and standard output a pipe that is read and
+// counted; stops it with SIGTERM after stop_after_s if that is set.
+measured run(const std::string& program, input kind, double stop_after_s = 0,
+             const char* option = nullptr) {
     int out[2];
     int in[2] = {-1, -1};
     int master = -1, slave = -1;
     if (pipe(out) != 0) exit(2);
     if (kind == input::idle_terminal) {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) exit(2);
-    } else if (pipe(in) != 0) {
+    } else if (kind != input::text_file && pipe(in) != 0) {
         exit(2);
     }
     if (kind == input::at_end) {
@@ -79,6 +87,10 @@ measured run(const std::string& program, input kind, double stop_after_s = 0) {
             setsid();
             ioctl(slave, TIOCSCTTY, 0);
             dup2(slave, 0);
+        } else if (kind == input::text_file) {
+            int file = open(text_file.c_str(), O_RDONLY);
+            dup2(file, 0);
+            close(file);
         } else {
             dup2(in[0], 0);
         }
@@ -86,8 +98,11 @@ measured run(const std::string& program, input kind, double stop_after_s = 0) {
         dup2(out[1], 2);
         for (int fd : {out[0], out[1], in[0], in[1], master, slave})
             if (fd > 2) close(fd);
-        std::string image = programs + "/" + program + ".hex";
-        execl(tavo.c_str(), tavo.c_str(), image.c_str(), nullptr);
+        std::string image = program[0] == '/' ? program : programs + "/" + program + ".hex";
+        if (option)
+            execl(tavo.c_str(), tavo.c_str(), option, image.c_str(), nullptr);
+        else
+            execl(tavo.c_str(), tavo.c_str(), image.c_str(), nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -124,10 +139,10 @@ measured run(const std::string& program, input kind, double stop_after_s = 0) {
 
 // The best of a few runs, in elapsed and in processor time each: the
 // machine is shared, and the best run shows what the board itself costs.
-measured best_of(int runs, const std::string& program, input kind) {
+measured best_of(int runs, const std::string& program, input kind, const char* option = nullptr) {
     measured best;
     for (int i = 0; i < runs; i++) {
-        measured m = run(program, kind);
+        measured m = run(program, kind, 0, option);
         if (i == 0 || m.wall_s < best.wall_s) best.wall_s = m.wall_s;
         if (i == 0 || m.cpu_s < best.cpu_s) best.cpu_s = m.cpu_s;
         best.output_bytes = m.output_bytes;
@@ -172,6 +187,28 @@ std::vector<double> key_latencies(int keys) {
     return latencies;
 }
 
+// Lines of 10 to 70 letters and blanks, 1 MiB in all, in a file of its own.
+std::string make_text_file() {
+    char path[] = "/tmp/board-bench-text-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) exit(2);
+    std::string text;
+    unsigned seed = 1;
+    while (text.size() < (1u << 20)) {
+        seed = seed * 1103515245 + 12345;
+        size_t length = 10 + (seed >> 16) % 61;
+        for (size_t i = 0; i < length; i++) {
+            seed = seed * 1103515245 + 12345;
+            text += "abcdefghij klmnop"[(seed >> 16) % 17];
+        }
+        text += '\n';
+    }
+    text.resize(1u << 20);
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) exit(2);
+    close(fd);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -187,6 +224,16 @@ int main(int argc, char* argv[]) {
         printf("  standard input %-15s %6.3f s, processor %6.3f s  (%ld bytes)\n", name_of(kind),
                m.wall_s, m.cpu_s, m.output_bytes);
     }
+
+    text_file = make_text_file();
+    printf("1 MiB of text lines from a file through upper (target: paced within 2x of raw)\n");
+    measured raw = best_of(runs, upper, input::text_file, "--raw-input");
+    measured paced = best_of(runs, upper, input::text_file);
+    unlink(text_file.c_str());
+    printf("  --raw-input %6.3f s, processor %6.3f s  (%ld bytes out)\n", raw.wall_s, raw.cpu_s,
+           raw.output_bytes);
+    printf("  paced       %6.3f s, processor %6.3f s  (%.2fx, processor %.2fx)\n", paced.wall_s,
+           paced.cpu_s, paced.wall_s / raw.wall_s, paced.cpu_s / raw.cpu_s);
 
     printf("Status read once per ~50 instructions, 10.8 million instructions"
            " (target: idle within 1.5x of at end of file)\n");

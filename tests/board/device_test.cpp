@@ -2,8 +2,6 @@
 // input a pipe (see child_stdio.h).
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include "board/acia.h"
 #include "board/console.h"
 #include "tests/board/child_stdio.h"
@@ -15,10 +13,23 @@ constexpr uint16_t data_address = 0xC001;
 
 using Seen = std::vector<int>;
 
+// The program's instruction count as the console sees it: reads far apart
+// (a program at work between them) or close together (one that only waits).
+uint64_t program_clock = 0;
+uint64_t at_work() {
+    return program_clock += 1000;
+}
+uint64_t waiting() {
+    return program_clock += 3; // LDA status; BITA; BEQ back
+}
+uint8_t read_at_work(acia& port, uint16_t address) {
+    return port.read(address, at_work());
+}
+
 TEST(Console, NothingWaitingPollsZero) {
     ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
         console host;
-        seen = {host.poll(), host.poll()};
+        seen = {host.poll(at_work()), host.poll(at_work())};
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{0, 0}));
@@ -30,10 +41,10 @@ TEST(Console, ReadsWaitingCharactersOneByOne) {
     ChildRun run = run_with_stdio("ab\n", InputEnd::Open, [](Seen& seen) {
         console host;
         for (int i = 0; i < 3; i++) {
-            seen.push_back(host.poll() != 0);
+            seen.push_back(host.poll(at_work()) != 0);
             seen.push_back(host.getch());
         }
-        seen.push_back(host.poll());
+        seen.push_back(host.poll(at_work()));
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{1, 'a', 1, 'b', 1, '\n', 0}));
@@ -43,7 +54,7 @@ TEST(Console, EndOfInputReadsEndlessFF) {
     ChildRun run = run_with_stdio("", InputEnd::Closed, [](Seen& seen) {
         console host;
         for (int i = 0; i < 3; i++) {
-            seen.push_back(host.poll() != 0);
+            seen.push_back(host.poll(at_work()) != 0);
             seen.push_back(host.getch());
         }
     });
@@ -84,7 +95,7 @@ TEST(Console, WaitingFlushesOutputFirst) {
         host->putch('w');
         int found = 0;
         for (int i = 0; i < 1'000'000 && host->waits == 0; i++)
-            found += host->poll();
+            found += host->poll(waiting());
         seen = {found, host->waits > 0};
     });
     ASSERT_EQ(run.exit_status, 0);
@@ -96,25 +107,63 @@ TEST(Console, WaitingFlushesOutputFirst) {
 TEST(Console, WorkBetweenReadsIsNeverSlowed) {
     ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
         console host;
-        for (int i = 0; i < 20'000; i++) {
-            host.poll();
-            timespec start, now;
-            clock_gettime(CLOCK_MONOTONIC, &start);
-            do
-                clock_gettime(CLOCK_MONOTONIC, &now);
-            while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + now.tv_nsec - start.tv_nsec <
-                   2 * console::spin_read_ns);
-        }
+        for (int i = 0; i < 20'000; i++)
+            host.poll(program_clock += console::wait_loop_instructions + 1);
         seen = {static_cast<int>(host.waits)};
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{0}));
 }
 
+// Polls until a byte is reported, at most limit times, each poll after
+// gap instructions; the byte, or -1 if none came.
+int poll_for_byte(console& host, uint64_t gap, int limit) {
+    for (int i = 0; i < limit; i++)
+        if (host.poll(program_clock += gap)) return host.getch();
+    return -1;
+}
+
+// The byte after a line end (CR or LF) that came in with it waits while
+// the program works between status reads, and comes once it waits; bytes
+// within a line come at once. Unpaced, every byte comes at once.
+TEST(Console, PacedInputHoldsTheByteAfterALineEndUntilTheProgramWaits) {
+    for (bool paced : {true, false}) {
+        ChildRun run = run_with_stdio("a\rb\nc", InputEnd::Open, [paced](Seen& seen) {
+            console host;
+            host.paced = paced;
+            while (seen.size() < 10 && (seen.empty() || seen.back() != 'c')) {
+                // A BREAK check between statements, ~100 instructions apart.
+                seen.push_back(poll_for_byte(host, 100, 50));
+                if (seen.back() < 0) seen.push_back(poll_for_byte(host, 3, 1000));
+            }
+        });
+        ASSERT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.observations, paced ? (Seen{'a', '\r', -1, 'b', '\n', -1, 'c'})
+                                          : (Seen{'a', '\r', 'b', '\n', 'c'}))
+            << paced;
+    }
+}
+
+// With exit_at_eof the end of input is no byte waiting, and finished()
+// holds once the program then waits; without it, endless $FF.
+TEST(Console, ExitAtEofReportsNothingWaitingThenFinished) {
+    ChildRun run = run_with_stdio("x", InputEnd::Closed, [](Seen& seen) {
+        console host;
+        host.exit_at_eof = true;
+        seen.push_back(poll_for_byte(host, 1000, 100));
+        seen.push_back(poll_for_byte(host, 1000, 100));
+        seen.push_back(host.finished());
+        seen.push_back(poll_for_byte(host, 3, console::release_reads + 1));
+        seen.push_back(host.finished());
+    });
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.observations, (Seen{'x', -1, 0, -1, 1}));
+}
+
 TEST(Acia, NewPortIsMasterReset) {
     ChildRun run = run_with_stdio("", InputEnd::Open, [](Seen& seen) {
         acia port;
-        seen = {port.cr, port.rdr, port.read(status_address)};
+        seen = {port.cr, port.rdr, read_at_work(port, status_address)};
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{0x00, 0x00, 0x02}));
@@ -127,10 +176,10 @@ TEST(Acia, ControlWritesAndMasterReset) {
         acia port;
         port.write(status_address, 0x95);
         seen.push_back(port.cr);
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, status_address));
         port.write(status_address, 0x03);
         seen.push_back(port.cr);
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, status_address));
         seen.push_back(port.rdr);
     });
     ASSERT_EQ(run.exit_status, 0);
@@ -151,9 +200,9 @@ TEST_P(AciaReceive, StatusDataStatus) {
     ChildRun run = run_with_stdio("k", InputEnd::Open, [&](Seen& seen) {
         acia port;
         port.write(status_address, c.control);
-        seen.push_back(port.read(status_address));
-        seen.push_back(port.read(data_address));
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, status_address));
+        seen.push_back(read_at_work(port, data_address));
+        seen.push_back(read_at_work(port, status_address));
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{c.status_with_key, 'k', 0x02}));
@@ -170,9 +219,9 @@ TEST(Acia, TransmitClearsIrqOnly) {
     ChildRun run = run_with_stdio("k", InputEnd::Open, [](Seen& seen) {
         acia port;
         port.write(status_address, 0x95);
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, status_address));
         port.write(data_address, 0x41);
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, status_address));
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.output, "A");
@@ -184,10 +233,10 @@ TEST(Acia, TransmitClearsIrqOnly) {
 TEST(Acia, SecondCharacterWaitsInHost) {
     ChildRun run = run_with_stdio("ab", InputEnd::Open, [](Seen& seen) {
         acia port;
-        seen.push_back(port.read(status_address));
-        seen.push_back(port.read(status_address));
-        seen.push_back(port.read(data_address));
-        seen.push_back(port.read(data_address));
+        seen.push_back(read_at_work(port, status_address));
+        seen.push_back(read_at_work(port, status_address));
+        seen.push_back(read_at_work(port, data_address));
+        seen.push_back(read_at_work(port, data_address));
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{0x03, 0x03, 'a', 'b'}));
@@ -198,9 +247,9 @@ TEST(Acia, SecondCharacterWaitsInHost) {
 TEST(Acia, DataReadWithNothingWaitingRepeatsLastCharacter) {
     ChildRun run = run_with_stdio("x", InputEnd::Open, [](Seen& seen) {
         acia port;
-        seen.push_back(port.read(data_address));
-        seen.push_back(port.read(data_address));
-        seen.push_back(port.read(status_address));
+        seen.push_back(read_at_work(port, data_address));
+        seen.push_back(read_at_work(port, data_address));
+        seen.push_back(read_at_work(port, status_address));
     });
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.observations, (Seen{'x', 'x', 0x02}));
@@ -210,8 +259,8 @@ TEST(Acia, EndOfInputReceivesEndlessFF) {
     ChildRun run = run_with_stdio("z", InputEnd::Closed, [](Seen& seen) {
         acia port;
         for (int i = 0; i < 3; i++) {
-            seen.push_back(port.read(status_address));
-            seen.push_back(port.read(data_address));
+            seen.push_back(read_at_work(port, status_address));
+            seen.push_back(read_at_work(port, data_address));
         }
     });
     ASSERT_EQ(run.exit_status, 0);
@@ -222,8 +271,8 @@ TEST(Acia, EndOfInputReceivesEndlessFF) {
 TEST(Acia, DecodesAddressBitZeroOnly) {
     ChildRun run = run_with_stdio("q", InputEnd::Open, [](Seen& seen) {
         acia port;
-        seen.push_back(port.read(0xFF40));
-        seen.push_back(port.read(0xFF41));
+        seen.push_back(read_at_work(port, 0xFF40));
+        seen.push_back(read_at_work(port, 0xFF41));
         port.write(0xFF41, 'Z');
     });
     ASSERT_EQ(run.exit_status, 0);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -61,11 +62,13 @@ struct Board {
     std::string output(const std::string& program, const std::string& printed) const {
         return (std::string(extension) == ".s19" ? loading_line(image(program)) : "") + printed;
     }
-    // The usage line: tavo names itself, tavo-srec names its invocation.
-    std::string usage(const std::string& invocation) const {
-        return std::string(extension) == ".hex"
-                   ? "usage: tavo [options] <hex file>\n"
-                   : "usage: " + invocation + " [options] <s-record file>\n";
+    // The usage line names the program, whatever path started it.
+    std::string usage() const {
+        return std::string(extension) == ".hex" ? "usage: tavo [options] <hex file>\n"
+                                                : "usage: tavo-srec [options] <s-record file>\n";
+    }
+    std::string program_name() const {
+        return std::string(extension) == ".hex" ? "tavo" : "tavo-srec";
     }
     ProcessRun run(const std::string& program, const std::string& input = "") const {
         return run_process(*binary, {*binary, image(program)}, input);
@@ -118,7 +121,7 @@ TEST_P(BoardProgram, OtherBuildsWindowIsRam) {
 
 TEST_P(BoardProgram, WrongArgumentCounts) {
     const Board& board = GetParam();
-    std::string usage = board.usage("my-board");
+    std::string usage = board.usage();
     const std::vector<std::vector<std::string>> argument_lists = {
         {"my-board"}, {"my-board", board.image("hello"), board.image("hello")}};
     for (const auto& argv : argument_lists) {
@@ -134,12 +137,14 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
         {{"my-board", "--fast", board.image("hello")}, "unknown option: --fast\n"},
         {{"my-board", "-x"}, "unknown option: -x\n"},
         {{"my-board", board.image("hello"), "--trace"}, "missing file after the option: --trace\n"},
+        {{"my-board", "--trace=", board.image("hello")}, "unknown option: --trace=\n"},
+        {{"my-board", "--backspace=tab", board.image("hello")},
+         "unknown option: --backspace=tab\n"},
     };
-    std::string name = std::string(board.name) == "Tavo" ? "tavo" : "my-board";
     for (const Case& c : wrong_options) {
         ProcessRun run = run_process(*board.binary, c.argv, "");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, name + ": " + c.message + usage);
+        EXPECT_EQ(run.err, board.program_name() + ": " + c.message + usage);
         EXPECT_EQ(run.exit_status, 1);
     }
 }
@@ -153,11 +158,13 @@ TEST_P(BoardProgram, HelpAndVersion) {
         ProcessRun run = run_process(*board.binary, {"my-board", option}, "");
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.rfind(board.usage("my-board"), 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind(board.usage(), 0), 0u) << run.out;
         EXPECT_NE(run.out.find("invalid instruction"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Ctrl-]"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("--line"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("--trace FILE"), std::string::npos) << run.out;
+        for (const char* documented :
+             {"--trace FILE", "--raw-input", "--exit-at-eof", "--backspace=del"})
+            EXPECT_NE(run.out.find(documented), std::string::npos) << documented << ": " << run.out;
     }
     ProcessRun run = run_process(*board.binary, {"my-board", "--version", "no-such-file"}, "");
     EXPECT_EQ(run.exit_status, 0);
@@ -222,7 +229,7 @@ TEST_P(BoardFiles, TraceWritesALinePerInstruction) {
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
     EXPECT_EQ(run.err, halt_report);
     EXPECT_EQ(run.exit_status, 0);
-    run_process(*board.binary, {*board.binary, board.image("hello"), "--trace", second}, "");
+    run_process(*board.binary, {*board.binary, board.image("hello"), "--trace=" + second}, "");
 
     std::string trace = read_file(first);
     EXPECT_EQ(trace, read_file(second));
@@ -291,6 +298,99 @@ TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
     EXPECT_EQ(seen, board.output("spin", "spinning\r\n"));
     EXPECT_TRUE(still_running);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// CWAI and SYNC wait for an interrupt that nothing on the board raises:
+// the board reports the wait as it reports an invalid instruction and
+// ends; the bytes after them never run.
+TEST_P(BoardProgram, WaitForInterruptEndsTheRun) {
+    const Board& board = GetParam();
+    for (auto [program, report] :
+         {std::pair{"wait", "\r\ninvalid wait for interrupt : pc = [010b], ir = [003c]\r\n"},
+          std::pair{"sync", "\r\ninvalid wait for interrupt : pc = [0106], ir = [0013]\r\n"}}) {
+        ProcessRun run = board.run(program);
+        EXPECT_EQ(run.out, board.output(program, "A")) << program;
+        EXPECT_EQ(run.err, report);
+        EXPECT_EQ(run.exit_status, 0);
+    }
+}
+
+// The loader reads a line at a time and refuses one longer than any
+// record at once: a device with no line end at all is no program.
+TEST_P(BoardProgram, EndlessLineIsRefusedAtOnce) {
+    const Board& board = GetParam();
+    ProcessRun run = run_process(*board.binary, {*board.binary, "/dev/zero"}, "");
+    std::string kind = std::string(board.extension) == ".hex" ? "Intel HEX record" : "S-record";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "/dev/zero:1: line longer than any " + kind + "\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+// A BASIC-like session from a file: the check for a BREAK key between
+// statements takes whatever byte waits, yet every line arrives whole, as
+// it would typed one line at a time, because the byte after a line end
+// waits until the program waits for input. --raw-input shows the race
+// that pacing hides: the twenty checks of the first line swallow the next
+// twenty bytes, "RUN", its line end and "PRINT PEEK(16384".
+// --exit-at-eof ends the session once the program waits after the input.
+TEST_P(BoardFiles, SessionFromAFileArrivesWhole) {
+    const Board& board = GetParam();
+    const std::string session = "10 FOR I=1 TO 5\nRUN\nPRINT PEEK(16384)\n";
+    std::string path = dir + "/session.bas";
+    std::ofstream(path, std::ios::binary) << session;
+    auto from_file = [&path] {
+        int fd = open(path.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+    };
+    auto run = [&](std::vector<std::string> options) {
+        std::vector<std::string> argv{*board.binary};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(board.image("basic"));
+        return run_process(*board.binary, argv, "", from_file);
+    };
+    const std::string transcript = ">10 FOR I=1 TO 5\r\n>RUN\r\n>PRINT PEEK(16384)\r\n>";
+
+    ProcessRun paced = run({});
+    EXPECT_EQ(paced.out, board.output("basic", transcript));
+    EXPECT_EQ(paced.err, halt_report);
+    EXPECT_EQ(paced.exit_status, 0);
+    EXPECT_EQ(board.run("basic", session).out, board.output("basic", transcript)) << "piped";
+
+    ProcessRun raw = run({"--raw-input"});
+    EXPECT_EQ(raw.out, board.output("basic", ">10 FOR I=1 TO 5\r\n>)\r\n>"));
+
+    ProcessRun to_the_end = run({"--exit-at-eof"});
+    EXPECT_EQ(to_the_end.out, board.output("basic", transcript));
+    EXPECT_EQ(to_the_end.err, "");
+    EXPECT_EQ(to_the_end.exit_status, 0);
+}
+
+// Output that could not be written is a failure: status 1 and one message
+// (a full disk, a closed standard output). A standard output closed at
+// start stays closed: the trace file opened later does not take its
+// number, so the program's output does not land in the trace.
+TEST_P(BoardFiles, FailedOutputIsStatusOne) {
+    const Board& board = GetParam();
+    std::string name = board.program_name();
+    if (access("/dev/full", W_OK) == 0) {
+        ProcessRun full = run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
+            int fd = open("/dev/full", O_WRONLY);
+            dup2(fd, 1);
+            close(fd);
+        });
+        EXPECT_EQ(full.err, halt_report + name + ": standard output: No space left on device\n");
+        EXPECT_EQ(full.exit_status, 1);
+    }
+    std::string trace = dir + "/t.trace";
+    ProcessRun closed =
+        run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "",
+                    [] { close(1); });
+    EXPECT_EQ(closed.err, halt_report + name + ": standard output: Bad file descriptor\n");
+    EXPECT_EQ(closed.exit_status, 1);
+    std::string traced = read_file(trace);
+    EXPECT_EQ(traced.find("Hello"), std::string::npos);
+    EXPECT_EQ(traced.rfind("0100| ", 0), 0u) << traced.substr(0, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BoardProgram, testing::ValuesIn(boards),

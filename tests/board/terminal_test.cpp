@@ -65,16 +65,24 @@ public:
         attributes.c_cc[VQUIT] = 0x1C;
         attributes.c_cc[VSUSP] = 0x1A;
         attributes.c_cc[VEOF] = end_key;
+        attributes.c_cc[VERASE] = backspace;
         tcsetattr(slave, TCSANOW, &attributes);
         tcgetattr(slave, &attributes);
         return true;
     }
 
-    void start(const std::string& binary, const std::vector<std::string>& arguments) {
+    // input, if not negative, becomes the program's standard input instead
+    // of the terminal (which stays its controlling terminal).
+    void start(const std::string& binary, const std::vector<std::string>& arguments,
+               int input = -1) {
         child = fork();
         if (child == 0) {
             close(master);
             login_tty(slave);
+            if (input >= 0) {
+                dup2(input, 0);
+                close(input);
+            }
             signal(SIGINT, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
@@ -179,8 +187,9 @@ void expect_serial_terminal_mode(const termios& mode, bool interrupt_to_program)
 }
 
 // A line typed key by key, with a Backspace in it, and Ctrl-C: each key
-// reaches the program as it is typed and as the terminal sends it, the
-// host echoes nothing, Return is CR; the program's LF alone still starts a
+// reaches the program as it is typed and as the terminal sends it (but the
+// erase key, Backspace, as BS), the host echoes nothing, Return is CR;
+// the program's LF alone still starts a
 // new line (and its CR LF shows as CR CR LF: output processing is on). The status timer keeps
 // ticking without effect.
 TEST(BoardTerminal, TavoIsASerialTerminal) {
@@ -202,7 +211,7 @@ TEST(BoardTerminal, TavoIsASerialTerminal) {
         session.read_screen(100);
     session.type("z");
     ASSERT_TRUE(session.wait_for("z=7A ")) << session.screen;
-    EXPECT_EQ(session.screen, "ready\r\na=61 b=62 =7F c=63 =0D \r\r\n=03 BREAK\r\r\nz=7A ");
+    EXPECT_EQ(session.screen, "ready\r\na=61 b=62 =08 c=63 =0D \r\r\n=03 BREAK\r\r\nz=7A ");
 
     session.type(end_key);
     int status = session.wait_end();
@@ -212,7 +221,22 @@ TEST(BoardTerminal, TavoIsASerialTerminal) {
     EXPECT_TRUE(session.restored());
 }
 
-// In tavo-srec Ctrl-C ends the program, by SIGINT as before.
+// --backspace=del: the erase key arrives as the terminal sends it.
+TEST(BoardTerminal, BackspaceAsDelOnRequest) {
+    TerminalSession session;
+    OPEN_OR_SKIP(session);
+    session.start(tavo, {"--backspace=del", programs + "/keys.hex"});
+    ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
+    session.type(std::string("x") + backspace);
+    ASSERT_TRUE(session.wait_for("x=78 =7F ")) << session.screen;
+    session.type(end_key);
+    EXPECT_TRUE(exited_with(session.wait_end(), 0));
+    EXPECT_TRUE(session.restored());
+}
+
+// In tavo-srec Ctrl-C ends the program, by SIGINT as before, and puts the
+// cursor at the start of a new line (the program's output had left it
+// after "k=6B ").
 TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
     TerminalSession session;
     OPEN_OR_SKIP(session);
@@ -221,9 +245,33 @@ TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
     expect_serial_terminal_mode(session.current(), false);
     session.type("\r");
     ASSERT_TRUE(session.wait_for("=0D ")) << session.screen;
+    session.type("k");
+    ASSERT_TRUE(session.wait_for("k=6B ")) << session.screen;
 
     session.type(interrupt_key);
     int status = session.wait_end();
+    EXPECT_TRUE(killed_by(status, SIGINT)) << status;
+    // CR LF, which the terminal's output processing shows as CR CR LF.
+    EXPECT_EQ(session.screen.substr(session.screen.size() - 8), "k=6B \r\r\n") << session.screen;
+    EXPECT_TRUE(session.restored());
+}
+
+// Fed from a pipe while it runs in a terminal, tavo ends at Ctrl-C as a
+// filter does, by SIGINT (status 130 in a shell), with what the program
+// wrote flushed; the terminal was never changed.
+TEST(BoardTerminal, InterruptEndsABoardFedFromAPipe) {
+    TerminalSession session;
+    OPEN_OR_SKIP(session);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    session.start(tavo, {programs + "/keys.hex"}, input[0]);
+    close(input[0]);
+    ASSERT_EQ(write(input[1], "ab", 2), 2); // and the pipe stays open: the program waits
+    ASSERT_TRUE(session.wait_for("ready\r\na=61 b=62 ")) << session.screen;
+    EXPECT_TRUE(session.restored());
+    session.type(interrupt_key);
+    int status = session.wait_end();
+    close(input[1]);
     EXPECT_TRUE(killed_by(status, SIGINT)) << status;
     EXPECT_TRUE(session.restored());
 }
@@ -268,6 +316,37 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
         }
         EXPECT_TRUE(session.restored()) << way.name;
     }
+}
+
+// Lines pasted into the terminal all at once reach a program that checks
+// the port between statements (and so takes whatever byte waits) as whole
+// as lines typed one by one, each after the program has answered the one
+// before: the byte after each line end waits until the program waits.
+TEST(BoardTerminal, PastedLinesArriveAsTypedOnes) {
+    const std::string lines[] = {"10 FOR I=1 TO 5\r", "RUN\r", "PRINT PEEK(16384)\r"};
+    std::string transcript[2];
+    for (int pasted = 0; pasted < 2; pasted++) {
+        TerminalSession session;
+        OPEN_OR_SKIP(session);
+        session.start(tavo, {programs + "/basic.hex"});
+        ASSERT_TRUE(session.wait_for(">")) << session.screen;
+        if (pasted) {
+            session.type(lines[0] + lines[1] + lines[2]);
+            ASSERT_TRUE(session.wait_for("(16384)\r\r\n>")) << session.screen;
+        } else {
+            for (const std::string& line : lines) {
+                size_t mark = session.screen.size();
+                session.type(line);
+                ASSERT_TRUE(session.wait_for("\r\n>", mark)) << session.screen;
+            }
+        }
+        transcript[pasted] = session.screen;
+        session.type(escape_key);
+        EXPECT_TRUE(exited_with(session.wait_end(), 0));
+        EXPECT_TRUE(session.restored());
+    }
+    EXPECT_EQ(transcript[0], ">10 FOR I=1 TO 5\r\r\n>RUN\r\r\n>PRINT PEEK(16384)\r\r\n>");
+    EXPECT_EQ(transcript[1], transcript[0]);
 }
 
 // --line keeps the terminal's own mode: the host echoes and edits the

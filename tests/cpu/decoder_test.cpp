@@ -102,7 +102,9 @@ TEST(OpcodeMap, EveryCellDecodesToItsLengthAndMode) {
         // $1042 lies in a column of page 2 that leaves the mode as it was.
         AddressingMode expected = cell.code == 0x1042 ? Extended : mode_of(cell.operand);
         EXPECT_EQ(m.addressing_mode, expected);
-        EXPECT_EQ(m.halted, 0);
+        // SYNC and CWAI wait for an interrupt, which ends the run.
+        bool waits = cell.code == 0x13 || cell.code == 0x3C;
+        EXPECT_EQ(m.halted, waits ? 1 : 0);
     }
 }
 
@@ -173,8 +175,8 @@ TEST(OpcodeMap, UndefinedPageOneCodesAreExactlyTheListedOnes) {
     for (int code = 0; code < 0x100; code++)
         if (!find_opcode(static_cast<uint16_t>(code)) && code != 0x10 && code != 0x11)
             undefined.insert(code);
-    EXPECT_EQ(undefined, (std::set<int>{0x13, 0x14, 0x15, 0x18, 0x1B, 0x38, 0x3C, 0x87, 0x8F, 0xC7,
-                                        0xCD, 0xCF}));
+    EXPECT_EQ(undefined,
+              (std::set<int>{0x14, 0x15, 0x18, 0x1B, 0x38, 0x87, 0x8F, 0xC7, 0xCD, 0xCF}));
 }
 
 TEST(OpcodeMap, PrefixedPagesHoldExactlyTheListedCodes) {
@@ -199,9 +201,7 @@ int expected_undefined_mode(uint16_t code) {
         case 0x15:
         case 0x18:
         case 0x1B: return -1;
-        case 0x13:
-        case 0x38:
-        case 0x3C: return Inherent;
+        case 0x38: return Inherent;
         default: return Immediate; // $87, $8F, $C7, $CD, $CF
         }
     }
@@ -305,24 +305,58 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0x2000, {0xAA}}}},
         StateCase{"undocumented_4e_clears_a", {0x4E}, {.a = 0x33}, {.a = 0x00, .cc = Z}},
         StateCase{"undocumented_5b_decrements_b", {0x5B}, {.b = 0x33}, {.b = 0x32}},
-        StateCase{
-            "cwai_is_undefined_mask_byte_runs_next", {0x3C, 0xFF}, {.cc = 0x0F}, {.pc = 0x1001}},
         StateCase{"ldy_immediate_page2", {0x10, 0x8E, 0x12, 0x34}, {}, {.y = 0x1234}}),
     case_name);
 
-TEST(Decoder, CwaiMaskByteIsDecodedAsStuExtended) {
-    Machine m;
-    m.load(start, {0x3C, 0xFF, 0x20, 0x00});
-    m.pc = start;
-    m.u = 0xBEEF;
-    m.cc = 0x0F;
-    m.execute();
-    EXPECT_EQ(m.cc, 0x0F);
-    m.execute();
-    EXPECT_EQ(m.ir, 0xFF);
-    EXPECT_EQ(m.memory[0x2000], 0xBE);
-    EXPECT_EQ(m.memory[0x2001], 0xEF);
-    EXPECT_EQ(m.pc, start + 4);
+// CWAI ANDs CC with its mask, sets E and pushes the entire state, then
+// waits for an interrupt; SYNC waits at once. Nothing raises one, so both
+// report the wait as an invalid instruction does and halt: the bytes after
+// them never run. On the plain machine and on one with a device page.
+TEST(Decoder, SyncAndCwaiWaitForAnInterruptThatEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* report;
+    } cases[] = {
+        {"cwai",
+         {0x3C, 0xAF, 0xAF, 0x5F},
+         "\r\ninvalid wait for interrupt : pc = [1002], ir = [003c]\r\n"},
+        {"sync",
+         {0x13, 0xAF, 0x5F},
+         "\r\ninvalid wait for interrupt : pc = [1001], ir = [0013]\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (bool with_device : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (with_device ? ", device page" : ""));
+            Machine m;
+            if (with_device) m.map_device(0xC0);
+            m.load(start, c.bytes);
+            m.pc = start;
+            m.d = 0x1234;
+            m.x = 0x5678;
+            m.y = 0x9ABC;
+            m.u = 0x0100;
+            m.s = 0x0400;
+            m.dp = 0x42;
+            m.cc = 0xD5; // E F I Z C: the mask $AF clears F and I
+            testing::internal::CaptureStderr();
+            m.run();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
+            EXPECT_EQ(m.halted, 1);
+            EXPECT_EQ(m.u, 0x0100) << "the byte after the wait ran as STX -1,U";
+            EXPECT_EQ(m.memory[0x00FF], 0x00);
+            if (c.bytes[0] == 0x13) {
+                EXPECT_EQ(m.s, 0x0400);
+                EXPECT_EQ(m.cc, 0xD5);
+                continue;
+            }
+            EXPECT_EQ(m.cc, (0xD5 & 0xAF) | 0x80);
+            EXPECT_EQ(m.s, 0x0400 - 12);
+            std::vector<uint8_t> stacked(m.memory + m.s, m.memory + 0x0400);
+            EXPECT_EQ(stacked, (std::vector<uint8_t>{(0xD5 & 0xAF) | 0x80, 0x12, 0x34, 0x42, 0x56,
+                                                     0x78, 0x9A, 0xBC, 0x01, 0x00, 0x10, 0x02}));
+        }
+    }
 }
 
 TEST(Decoder, PrefixedCodeKeepsBothBytesInIr) {

@@ -55,7 +55,7 @@ TEST(Trace, TouchesNoDeviceAndFitsTheLongestInstruction) {
     std::string text;
     for (int traced = 0; traced < 2; traced++) {
         RecordingMachine m;
-        m.load(0x1000, program);
+        load_bytes(m, 0x1000, program);
         m.load(0x0010, {0x20, 0x00});
         m.pc = 0x1000;
         FILE* trace = tmpfile();
@@ -173,3 +173,48 @@ TEST(Attention, SignalHandlerAttentionAndHaltReachTheRunningLoop) {
 }
 
 } // namespace
+
+// A device page's reads record the instruction count as the device sees it.
+class CountingMachine final : public mc6809 {
+public:
+    std::vector<uint64_t> counts;
+    CountingMachine() {
+        map_ram(0x00, 0xFF);
+        map_device(0xC0);
+    }
+    uint8_t read(uint16_t address) override {
+        counts.push_back(instructions_run());
+        return memory[address];
+    }
+};
+
+// The count a device sees is exact, the reading instruction included,
+// whichever way the instructions run (chains of handlers across their
+// budget, single steps, the traced loop), and the count of a run that
+// ended takes every instruction in.
+TEST(InstructionCount, ExactInsideADeviceAccessAndAfterTheRun) {
+    // LDX #700; loop: LEAX -1,X; BNE loop; LDA $C000; then LDX #1; the
+    // same loop once; LDA $C000; TFR A,X halts.
+    const std::vector<uint8_t> program = {0x8E, 0x02, 0xBC, 0x30, 0x1F, 0x26, 0xFC, 0xB6,
+                                          0xC0, 0x00, 0x8E, 0x00, 0x01, 0x30, 0x1F, 0x26,
+                                          0xFC, 0xB6, 0xC0, 0x00, 0x1F, 0x81};
+    const uint64_t first_read = 1 + 2 * 700 + 1, second_read = first_read + 1 + 2 + 1;
+    for (int way = 0; way < 3; way++) {
+        SCOPED_TRACE(way);
+        CountingMachine m;
+        load_bytes(m, 0x1000, program);
+        m.pc = 0x1000;
+        FILE* trace = way == 2 ? tmpfile() : nullptr;
+        if (trace) m.trace_instructions(trace);
+        testing::internal::CaptureStderr();
+        if (way == 1)
+            while (!m.halted)
+                m.execute();
+        else
+            m.run();
+        testing::internal::GetCapturedStderr();
+        if (trace) fclose(trace);
+        EXPECT_EQ(m.counts, (std::vector<uint64_t>{first_read, second_read}));
+        EXPECT_EQ(m.instructions_run(), second_read + 1);
+    }
+}

@@ -58,10 +58,10 @@ TEST(HexDigits, PairsConvertWithoutValidation) {
     fclose(stream);
 }
 
-TEST_F(Loaders, SrecHeaderDataWrapAndStart) {
+TEST_F(Loaders, SrecHeaderDataUpToTheLastByteAndStart) {
     machine.pc = 0x5555;
     std::string path = fixture("p.s19", "S00600004844521B\n"
-                                        "S107FFFE01020304F1\n"
+                                        "S107FFFC01020304F3\n"
                                         "S5030001FB\n"
                                         "S9031000EC\n");
     std::string messages;
@@ -69,10 +69,9 @@ TEST_F(Loaders, SrecHeaderDataWrapAndStart) {
     EXPECT_TRUE(load(path, image_format::srec, messages));
     EXPECT_EQ(GetCapturedStdout(), "Loading: HDR\r\n");
     EXPECT_EQ(messages, "");
-    EXPECT_EQ(machine.memory[0xFFFE], 0x01);
-    EXPECT_EQ(machine.memory[0xFFFF], 0x02);
-    EXPECT_EQ(machine.memory[0x0000], 0x03);
-    EXPECT_EQ(machine.memory[0x0001], 0x04);
+    EXPECT_EQ(machine.memory[0xFFFC], 0x01);
+    EXPECT_EQ(machine.memory[0xFFFF], 0x04);
+    EXPECT_EQ(machine.memory[0x0000], 0x00);
     EXPECT_EQ(machine.pc, 0x1000);
     EXPECT_TRUE(machine.log.empty()) << "loaders store into the image, not through write";
 }
@@ -107,9 +106,11 @@ TEST_F(Loaders, IntelHexEndRecordSetsStartAddressAndEndsTheLoad) {
     EXPECT_EQ(machine.pc, 0x0100);
 }
 
-TEST_F(Loaders, IntelHexSkipsExtendedAddressRecordsInStep) {
+// Extended-address records (segment, upper linear) of zero keep the
+// records in the 64 KiB; the start linear address record is passed over.
+TEST_F(Loaders, IntelHexAcceptsExtendedAddressesOfZero) {
     std::string path = fixture("p.hex", ":020000040000FA\n"
-                                        ":020000021000EC\n"
+                                        ":020000020000FC\n"
                                         ":0400000500001234B1\n"
                                         ":02300000CAFE06\n"
                                         ":00300001CF\n");
@@ -118,6 +119,47 @@ TEST_F(Loaders, IntelHexSkipsExtendedAddressRecordsInStep) {
     EXPECT_EQ(machine.memory[0x3000], 0xCA);
     EXPECT_EQ(machine.memory[0x3001], 0xFE);
     EXPECT_EQ(machine.pc, 0x3000);
+}
+
+// What the 64 KiB cannot hold, and lines no record is as long as, are
+// errors at their line; nothing wraps to $0000. A line of 1 KiB is still
+// read (text between records), one byte more is refused at once.
+TEST_F(Loaders, WhatMemoryCannotHoldIsAnErrorAtItsLine) {
+    const std::string comment(1024, '*');
+    struct Case {
+        const char* name;
+        image_format format;
+        std::string text;
+        std::string message; // after "file:"; empty: loaded
+    } cases[] = {
+        {"hex up to $FFFF", image_format::intel_hex, ":02FFFE00AABB9C\n:00000001FF\n", ""},
+        {"hex past $FFFF", image_format::intel_hex, ":02FFFE00AABB9C\n:02FFFF00AABB9B\n",
+         "2: record runs past $FFFF"},
+        {"srec past $FFFF", image_format::srec, "S107FFFD01020304F2\nS9031000EC\n",
+         "1: record runs past $FFFF"},
+        {"segment", image_format::intel_hex, ":02FFFE00AABB9C\n:020000021000EC\n",
+         "2: extended address beyond 64 KiB"},
+        {"upper linear address", image_format::intel_hex, ":020000040001F9\n",
+         "1: extended address beyond 64 KiB"},
+        {"short extended address", image_format::intel_hex, ":02FFFE00AABB9C\n:0100000400FB\n",
+         "2: malformed Intel HEX record"},
+        {"1 KiB line", image_format::intel_hex, ":02FFFE00AABB9C\n" + comment + "\n:00000001FF\n",
+         ""},
+        {"longer hex line", image_format::intel_hex,
+         ":02FFFE00AABB9C\n\n" + comment + "*\n:00000001FF\n",
+         "3: line longer than any Intel HEX record"},
+        {"longer srec line", image_format::srec, comment + "*", "1: line longer than any S-record"},
+    };
+    for (const Case& c : cases) {
+        MotorolaMachine m;
+        std::string path = fixture("p.img", c.text);
+        CaptureStderr();
+        bool loaded = load_image(m, path.c_str(), c.format);
+        std::string messages = GetCapturedStderr();
+        EXPECT_EQ(loaded, c.message.empty()) << c.name;
+        EXPECT_EQ(messages, c.message.empty() ? "" : path + ":" + c.message + "\n") << c.name;
+        EXPECT_EQ(m.memory[0x0000], 0x00) << c.name;
+    }
 }
 
 // Common assemblers write a wrong checksum on the end record: a warning
