@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os9/io/host_errors.h"
+#include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -71,6 +73,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
 
 int fdterm::close() {
     if (refs == 1 && input) fclose(input);
+    if (refs == 1 && is_standard_stream(stream)) {
+        refs--;
+        return close_standard_stream(stream);
+    }
     return fdstream::close();
 }
 
@@ -95,6 +101,7 @@ FILE* fdterm::reading_stream() {
 
 int fdterm::read(uint8_t* buffer, int count) {
     last_was_cr = false;
+    if (standard_stream_closed(stream)) return input_closed();
     if (stream_kind == kind::file) return fdstream::read(buffer, count);
     if (!terminal) {
         flush_waiting_output();
@@ -133,6 +140,7 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
 // A terminal's end of input (the end-of-file key at the start of a line)
 // ends one read only; the next one waits for keys again.
 int fdterm::readln(uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return input_closed();
     FILE* lines = reading_stream();
     if (!terminal) {
         if (stream_kind != kind::file) flush_waiting_output();
@@ -148,17 +156,19 @@ int fdterm::readln(uint8_t* buffer, int count) {
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return output_closed();
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
-    if (written < static_cast<size_t>(count)) error = 245;
+    if (written < static_cast<size_t>(count)) output_failed();
     return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return output_closed();
     int written = 0;
     while (written < count) {
         uint8_t ch = buffer[written];
         if (fputc(ch, stream) == EOF || (ch == carriage_return && fputc('\n', stream) == EOF)) {
-            error = 245;
+            output_failed();
             break;
         }
         written++;
@@ -222,4 +232,29 @@ void fdterm::setstt(os9& machine) {
         break;
     default: machine.set_error(208);
     }
+}
+
+// A standard stream closed for the program: input is at its end, output
+// fails as a write to a closed host stream does.
+int fdterm::input_closed() {
+    error = os9_error::end_of_file;
+    return -1;
+}
+
+int fdterm::output_closed() {
+    host_errno = EBADF;
+    error = write_error_code(EBADF);
+    note_standard_output_failure(stream, EBADF);
+    return 0;
+}
+
+void fdterm::output_failed() {
+    write_failed();
+    note_standard_output_failure(stream, host_errno);
+}
+
+int fdterm::flush() {
+    int code = fdstream::flush();
+    if (code) note_standard_output_failure(stream, host_errno);
+    return code;
 }

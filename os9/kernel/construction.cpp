@@ -2,6 +2,7 @@
 // the system memory structures an OS-9 kernel would have laid out, and the
 // register set OS-9 hands to a new process.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,8 @@ os9::os9() {
     // straight in the image.
     map_ram(0x00, 0xFF);
     // Serves only the standard paths; the device table has its own "/term".
-    auto* terminal = new devterm("/term", "/dev/tty");
+    // It outlives the paths, which a program may all close.
+    static devterm* const terminal = new devterm("/term", "/dev/tty");
     trace_level = 0;
     for (auto& path : paths)
         path = nullptr;
@@ -76,7 +78,10 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     devdrvr* device = path_device(path);
     if (!device) return;
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
-    if (!file) return end_start(216, starting_command ? path : nullptr, device);
+    if (!file) {
+        uint8_t code = device->error == 214 ? 214 : 216; // there but unreadable, or not there
+        return end_start(code, starting_command ? path : nullptr, device);
+    }
     int32_t end = load_program_file(file);
     file->close();
     if (file->refs == 0) delete file;
@@ -135,7 +140,10 @@ void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
     trace_call_ends_process(1);
     b = code;
     f_perr();
-    if (missing_path) explain_missing_module(missing_path, device);
+    if (missing_path && code == 214)
+        explain_unreadable_module(missing_path, device);
+    else if (missing_path)
+        explain_missing_module(missing_path, device);
     end_process(1);
 }
 
@@ -173,4 +181,17 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     else
         fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, %s, does not exist)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);
+}
+
+// After the error line of a command whose module file is there but cannot
+// be read: which file, and why.
+void os9::explain_unreadable_module(const char* path, devdrvr* device) const {
+    std::string host_file = path;
+    if (auto* disk = dynamic_cast<devunix*>(device))
+        host_file = std::string(disk->host_path) + (path + strlen(device->dev_name));
+    struct stat info;
+    bool directory = stat(host_file.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (paths[2]) paths[2]->sync();
+    fprintf(stderr, "os9run: the module file %s cannot be read: %s\n", host_file.c_str(),
+            strerror(directory ? EISDIR : EACCES));
 }

@@ -8,9 +8,13 @@
 #include <cstring>
 #include <sys/time.h>
 
+#include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 
 namespace {
+// Before the machine, whose construction opens host files: a standard
+// stream closed at the start keeps its number from them.
+[[maybe_unused]] const bool streams_held = (hold_standard_streams(), true);
 os9 machine;
 
 constexpr int trace_details = 2;
@@ -97,11 +101,11 @@ bool set_up_trace() {
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         print_usage();
-        return 0;
+        return standard_output_intact() ? 0 : 1;
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("os9run %s\n", TAVO_VERSION);
-        return 0;
+        return standard_output_intact() ? 0 : 1;
     }
     if (machine.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
     }
     if (!set_up_trace()) return 1;
     machine.catch_signals();
+    machine.catch_stop_signals();
     signal(SIGALRM, on_alarm);
     itimerval timer{};
     timer.it_value.tv_usec = 100000;
@@ -132,5 +137,5 @@ int main(int argc, char** argv) {
     }
     machine.run();
     // Only the invalid-instruction report halts the CPU: the program crashed.
-    return 1;
+    machine.end_process(1);
 }
