@@ -253,8 +253,10 @@ void fdterm::output_failed() {
     note_standard_output_failure(stream, host_errno);
 }
 
+// A reader of standard output that left is no failure of the run's.
 int fdterm::flush() {
     int code = fdstream::flush();
+    if (code && is_standard_stream(stream) && host_errno == EPIPE) return 0;
     if (code) note_standard_output_failure(stream, host_errno);
     return code;
 }

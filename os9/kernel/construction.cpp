@@ -36,8 +36,10 @@ os9::os9() {
     // straight in the image.
     map_ram(0x00, 0xFF);
     // Serves only the standard paths; the device table has its own "/term".
-    // It outlives the paths, which a program may all close.
-    static devterm* const terminal = new devterm("/term", "/dev/tty");
+    // The machine keeps it, as it keeps the table's drivers, for as long as
+    // the process runs: a program may close every path that refers to it.
+    auto* terminal = new devterm("/term", "/dev/tty");
+    standard_driver = terminal;
     trace_level = 0;
     for (auto& path : paths)
         path = nullptr;

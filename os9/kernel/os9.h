@@ -25,6 +25,7 @@ public:
     int32_t data_top = 0;
     int32_t data_base = 0;
     devdrvr* devices[32] = {};
+    devdrvr* standard_driver = nullptr; // the driver of paths 0-2 at the start
     int ndevices = 0;
     int trace_level = 0;
     // Set by init_devices when neither OSNINEDIR nor HOME names a root;
