@@ -34,7 +34,10 @@ devterm::~devterm() {
 fdes* devterm::open(const char*, int mode, int) {
     const char* stdio_mode = (mode & 3) == 3 ? "r+" : (mode & 3) == 2 ? "w" : "r";
     FILE* stream = fopen(host_path, stdio_mode);
-    if (!stream) return nullptr;
+    if (!stream) {
+        error = open_error_code(errno);
+        return nullptr;
+    }
     // Keys are read from the host descriptor: stdio must not read ahead.
     if ((mode & 3) != 2 && (mode & 3) != 3) setvbuf(stream, nullptr, _IONBF, 0);
     return new fdterm(this, stream);

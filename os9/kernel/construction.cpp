@@ -79,6 +79,7 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     make_path(reinterpret_cast<const uint8_t*>(name), path, 1);
     devdrvr* device = path_device(path);
     if (!device) return;
+    device->error = 0;
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
     if (!file) {
         uint8_t code = device->error == 214 ? 214 : 216; // there but unreadable, or not there

@@ -48,8 +48,8 @@ void print_usage() {
            "  OS9RUN_TRACE_FILE  the file the trace goes to instead (appended to)\n"
            "\n"
            "Exit status: the program's F$Exit status; 1 when the command cannot be\n"
-           "started or executes an invalid instruction; 130 (131) when a keyboard\n"
-           "interrupt (abort) ends it.\n");
+           "started, executes an invalid instruction or its output cannot be written;\n"
+           "130 (131) when a keyboard interrupt (abort) ends it.\n");
 }
 
 // The arguments joined by single spaces and ended by CR; false when they do
