@@ -21,6 +21,9 @@
 namespace {
 
 constexpr int top_process = 1;
+// A stopped process that has not reached its boundary by then (blocked
+// writing to a pipe that no one empties) ends without that output.
+constexpr unsigned stop_deadline_seconds = 2;
 
 // How a stopped process ends. Written by the signal handlers.
 struct stop_request {
@@ -48,6 +51,19 @@ os9* stopping_machine = nullptr;
         raise(host_signal);
     }
     _exit(stop.status);
+}
+
+void on_stop_deadline(int) {
+    end_stopped();
+}
+
+// The run's 100 ms status timer gives way: the process is ending.
+void arm_stop_deadline() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_deadline;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(stop_deadline_seconds);
 }
 
 void on_stop(int host_signal) {
@@ -84,7 +100,8 @@ void os9::catch_stop_signals() {
 }
 
 // A second request while the first waits for its boundary (a process that
-// never gets there, blocked writing to a pipe no one empties) ends at once.
+// does not get there, blocked writing to a pipe no one empties) ends at
+// once; so does the deadline.
 void os9::stop_process(int status, int host_signal, bool give_back_terminal, bool newline) {
     bool again = stop.pending != 0;
     stop.status = status;
@@ -93,6 +110,7 @@ void os9::stop_process(int status, int host_signal, bool give_back_terminal, boo
     stop.newline = newline;
     stop.pending = 1;
     if (again || output_all_flushed()) end_stopped();
+    arm_stop_deadline();
     attention = 1;
 }
 

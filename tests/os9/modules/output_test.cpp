@@ -79,14 +79,32 @@ public:
     background_run(const background_run&) = delete;
     background_run& operator=(const background_run&) = delete;
 
-    // Reads the outputs until standard error holds the text.
-    bool wait_for_error_text(const std::string& text, int timeout_ms = 10000) {
+    // Reads the outputs (standard output too unless told not to) until
+    // standard error holds the text.
+    bool wait_for_error_text(const std::string& text, int timeout_ms = 10000,
+                             bool read_output = true) {
         long deadline = now_ms() + timeout_ms;
         while (result.err.find(text) == std::string::npos) {
-            if (now_ms() > deadline || !read_some(50)) return false;
+            if (now_ms() > deadline || !read_some(50, read_output)) return false;
         }
         return true;
     }
+    // Whether os9run ends within the time, its outputs left unread.
+    bool ends_unread_within(int timeout_ms) {
+        long deadline = now_ms() + timeout_ms;
+        int status = 0;
+        while (now_ms() < deadline) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                ended = true;
+                if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+                if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+    const os9_result& so_far() const { return result; }
     void send(int host_signal) const { kill(child, host_signal); }
     // Closes standard input and waits for the end; killed after timeout_ms.
     os9_result finish(int timeout_ms = 10000) {
@@ -119,8 +137,8 @@ private:
     os9_result result;
 
     // False once both outputs have ended.
-    bool read_some(int wait_ms) {
-        pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+    bool read_some(int wait_ms, bool read_output = true) {
+        pollfd fds[2] = {{read_output ? output : -1, POLLIN, 0}, {errors, POLLIN, 0}};
         if (output < 0 && errors < 0) return false;
         if (poll(fds, 2, wait_ms) <= 0) return true;
         int* ends[2] = {&output, &errors};
@@ -180,6 +198,19 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
         else
             EXPECT_EQ(result.exit_status, c.exit_status) << name;
     }
+}
+
+// A program blocked writing to a pipe that no one empties cannot reach its
+// next instruction: the stop ends it a little later without that output.
+TEST(OutputStopSignals, EndABlockedWriterAfterAWhile) {
+    os9_session session;
+    session.install("output_flood");
+    background_run run(session, {"output_flood"});
+    ASSERT_TRUE(run.wait_for_error_text("ready\r\n", 10000, false));
+    usleep(200000); // the pipe fills
+    run.send(SIGTERM);
+    ASSERT_TRUE(run.ends_unread_within(20000)) << "the stop waited for the reader";
+    EXPECT_EQ(run.so_far().signal, SIGTERM);
 }
 
 // On a terminal the program waits for a key with the terminal in its key
