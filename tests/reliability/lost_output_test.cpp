@@ -130,6 +130,12 @@ TEST_F(lost_output, APipelineWhoseReaderEndsFirstEnds) {
                                    work.path() + "/stdin", deadline_ms);
     EXPECT_FALSE(head.stopped) << "the pipeline waited for ever";
     EXPECT_EQ(head.output, "line 1\r\n");
+
+    // A reader that reads nothing (list without a name only says how it is used).
+    command = std::string("'") + OS9RUN_BIN + "' shell 'list big ! list' | head -1";
+    program_run usage = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
+                                    work.path() + "/stdin", deadline_ms);
+    EXPECT_FALSE(usage.stopped) << "the pipeline waited for ever";
 }
 
 } // namespace
