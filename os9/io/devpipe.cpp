@@ -1,10 +1,40 @@
 // Host pipes as OS-9 paths.
 #include "os9/io/devpipe.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "os9/io/host_errors.h"
 #include "os9/kernel/os9.h"
+
+namespace {
+
+// A write to a pipe that no process reads any more fails with EPIPE; the
+// SIGPIPE that comes with it is not the program's end but an error of its
+// write, so it is taken off again (unless one was pending before).
+ssize_t write_without_broken_pipe_signal(int fd, const void* buffer, size_t count) {
+    sigset_t pipe_signal, before, pending;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_signal, &before);
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE);
+    ssize_t written = ::write(fd, buffer, count);
+    int saved = errno;
+    if (written < 0 && errno == EPIPE && !was_pending) {
+        const timespec no_wait{0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = saved;
+    return written;
+}
+
+} // namespace
 
 devpipe::devpipe(const char* name) : devdrvr(name) {}
 
@@ -32,7 +62,7 @@ fdpipe::fdpipe(devdrvr* device, const int (&fds)[2], FILE* stream)
 
 int fdpipe::close() {
     if (refs == 1) {
-        fclose(stream);
+        if (stream) fclose(stream);
         if (fds[1] >= 0) ::close(fds[1]);
     }
     refs--;
@@ -50,32 +80,76 @@ void fdpipe::give_up_write_end() {
     }
 }
 
-// What has arrived, up to count bytes; waits only while the pipe is empty.
-int fdpipe::read(uint8_t* buffer, int count) {
+// And the host refuses a write only when no process holds the read end: a
+// writer to a pipe that other processes share lets go of its own copy unless
+// it has read, so that its writes fail once the readers are gone instead of
+// waiting for ever.
+void fdpipe::give_up_read_end() {
+    if (stream && shared && reader != getpid()) {
+        fclose(stream);
+        stream = nullptr;
+        fds[0] = -1;
+    }
+}
+
+// A process that gave up the read end reads nothing more from the pipe.
+bool fdpipe::can_read() {
+    reader = getpid();
     give_up_write_end();
     flush_waiting_output();
+    if (stream) return true;
+    error = os9_error::end_of_file;
+    return false;
+}
+
+// What has arrived, up to count bytes; waits only while the pipe is empty.
+int fdpipe::read(uint8_t* buffer, int count) {
+    if (!can_read()) return -1;
     ssize_t got = count > 0 ? ::read(fds[0], buffer, static_cast<size_t>(count)) : 0;
     if (got <= 0) {
-        error = 211;
+        error = got < 0 ? read_error_code(errno) : os9_error::end_of_file;
         return -1;
     }
     return static_cast<int>(got);
 }
 
 int fdpipe::readln(uint8_t* buffer, int count) {
-    give_up_write_end();
-    flush_waiting_output();
+    if (!can_read()) return -1;
     return read_line(stream, buffer, count, false);
 }
 
+ssize_t fdpipe::put(const uint8_t* buffer, size_t count) const {
+    if (shared) return write_without_broken_pipe_signal(fds[1], buffer, count);
+    int flags = fcntl(fds[1], F_GETFL);
+    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    ssize_t written = ::write(fds[1], buffer, count);
+    int saved = errno;
+    fcntl(fds[1], F_SETFL, flags);
+    errno = saved;
+    return written;
+}
+
+// A pipe that no process can read any more, or that is full while this
+// process alone holds it, refuses the bytes with E$Write, as OS-9's pipe
+// manager does; the count is what went in before.
 int fdpipe::write(const uint8_t* buffer, int count) {
     writer = getpid();
-    ssize_t written = ::write(fds[1], buffer, static_cast<size_t>(count));
-    if (written < 0) { // a refused write is reported, not passed on as a count
-        error = 245;
+    give_up_read_end();
+    if (fds[1] < 0) {
+        error = os9_error::write_error;
         return 0;
     }
-    return static_cast<int>(written);
+    int written = 0;
+    while (written < count) {
+        ssize_t n = put(buffer + written, static_cast<size_t>(count - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = os9_error::write_error;
+            break;
+        }
+        written += static_cast<int>(n);
+    }
+    return written;
 }
 
 // One host write per line, so a line reaches a reader in one piece.
@@ -97,9 +171,12 @@ void fdpipe::getstt(os9& machine) {
 }
 
 void fdpipe::setstt(os9& machine) {
-    if (machine.b != 2) // only SS.Size, which changes nothing
+    if (machine.b != 2) // only SS.Size
         machine.set_error(208);
 }
 
-// Neither end is buffered: nothing to bring in line.
-void fdpipe::sync() {}
+// Neither end is buffered: nothing to bring in line. A fork is coming, so
+// from now on another process may hold the pipe.
+void fdpipe::sync() {
+    shared = true;
+}

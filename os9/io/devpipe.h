@@ -18,10 +18,14 @@ public:
 class fdpipe : public fdes {
 public:
     int fds[2];   // read end, write end (-1 once given up)
-    FILE* stream; // line reading from the read end, unbuffered
-    // The host process that last wrote through this copy of the descriptor.
-    // A forked child inherits the parent's value, so it reads as "never wrote".
+    FILE* stream; // line reading from the read end, unbuffered (nullptr once given up)
+    // The host processes that last wrote and read through this copy of the
+    // descriptor. A forked child inherits the parent's values, so they read
+    // as "never wrote" and "never read".
     pid_t writer = 0;
+    pid_t reader = 0;
+    // The descriptor has been through a fork: another process may hold it.
+    bool shared = false;
 
     fdpipe(devdrvr* device, const int (&fds)[2], FILE* stream);
 
@@ -36,4 +40,10 @@ public:
 
 private:
     void give_up_write_end();
+    void give_up_read_end();
+    bool can_read();
+    // One host write; -1 with errno when the host refuses it. Alone in
+    // holding the pipe, this process must not wait for room that only its
+    // own reads could make.
+    ssize_t put(const uint8_t* buffer, size_t count) const;
 };

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os9/io/host_errors.h"
+#include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
 
@@ -49,7 +51,10 @@ devterm::~devterm() {
 fdes* devterm::open(const char*, int mode, int) {
     const char* stdio_mode = (mode & 3) == 3 ? "r+" : (mode & 3) == 2 ? "w" : "r";
     FILE* stream = fopen(host_path, stdio_mode);
-    if (!stream) return nullptr;
+    if (!stream) {
+        error = open_error_code(errno);
+        return nullptr;
+    }
     // Keys are read from the host descriptor: stdio must not read ahead.
     if ((mode & 3) != 2 && (mode & 3) != 3) setvbuf(stream, nullptr, _IONBF, 0);
     return new fdterm(this, stream);
@@ -92,6 +97,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
 
 int fdterm::close() {
     if (refs == 1 && input) fclose(input);
+    if (refs == 1 && is_standard_stream(stream)) {
+        refs--;
+        return close_standard_stream(stream);
+    }
     return fdstream::close();
 }
 
@@ -116,6 +125,7 @@ FILE* fdterm::reading_stream() {
 
 int fdterm::read(uint8_t* buffer, int count) {
     last_was_cr = false;
+    if (standard_stream_closed(stream)) return input_closed();
     if (stream_kind == kind::file) return fdstream::read(buffer, count);
     if (!terminal) {
         flush_waiting_output();
@@ -157,6 +167,7 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
 // A terminal's end of input (the end-of-file key at the start of a line)
 // ends one read only; the next one waits for keys again.
 int fdterm::readln(uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return input_closed();
     FILE* lines = reading_stream();
     if (!terminal) {
         if (stream_kind != kind::file) flush_waiting_output();
@@ -174,15 +185,17 @@ int fdterm::readln(uint8_t* buffer, int count) {
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return output_closed();
     if (terminal) host_terminal::note_use();
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
-    if (written < static_cast<size_t>(count)) error = 245;
+    if (written < static_cast<size_t>(count)) output_failed();
     return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
+    if (standard_stream_closed(stream)) return output_closed();
     if (terminal) host_terminal::note_use();
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
@@ -190,7 +203,7 @@ int fdterm::writln(const uint8_t* buffer, int count) {
     while (written < count) {
         uint8_t ch = buffer[written];
         if (fputc(ch, stream) == EOF || (ch == carriage_return && fputc('\n', stream) == EOF)) {
-            error = 245;
+            output_failed();
             break;
         }
         written++;
@@ -275,4 +288,31 @@ void fdterm::setstt(os9& machine) {
         break;
     default: machine.set_error(208);
     }
+}
+
+// A standard stream closed for the program: input is at its end, output
+// fails as a write to a closed host stream does.
+int fdterm::input_closed() {
+    error = os9_error::end_of_file;
+    return -1;
+}
+
+int fdterm::output_closed() {
+    host_errno = EBADF;
+    error = write_error_code(EBADF);
+    note_standard_output_failure(stream, EBADF);
+    return 0;
+}
+
+void fdterm::output_failed() {
+    write_failed();
+    note_standard_output_failure(stream, host_errno);
+}
+
+// A reader of standard output that left is no failure of the run's.
+int fdterm::flush() {
+    int code = fdstream::flush();
+    if (code && is_standard_stream(stream) && host_errno == EPIPE) return 0;
+    if (code) note_standard_output_failure(stream, host_errno);
+    return code;
 }

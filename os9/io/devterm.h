@@ -41,6 +41,7 @@ public:
     void setstt(os9& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
+    int flush() override;
 
 private:
     kind stream_kind;
@@ -60,4 +61,7 @@ private:
     int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);
+    int input_closed();
+    int output_closed();
+    void output_failed();
 };

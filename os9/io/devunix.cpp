@@ -15,6 +15,7 @@
 
 #include "os9/io/dirlist.h"
 #include "os9/io/fddir.h"
+#include "os9/io/host_errors.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -29,28 +30,35 @@ enum class lookup {
     found,        // every component exists
     last_missing, // every directory exists, the last component does not
     dir_missing,  // a directory component does not exist
+    refused,      // the host does not let a directory on the way be searched
 };
 
 // Overwrites component (length bytes of path) with the first entry of the
 // directory before it whose name equals it ignoring letter case. An empty
-// component matches nothing.
-bool match_entry(char* path, char* component, size_t length) {
-    if (length == 0) return false;
+// component matches nothing. A directory the host lets search but not list
+// finds the name as it is given.
+lookup match_entry(char* path, char* component, size_t length) {
+    if (length == 0) return lookup::last_missing;
     char first = *component;
     *component = 0; // path now names the directory to search
     DIR* dir = opendir(component == path ? "." : path);
     *component = first;
-    if (!dir) return false;
-    bool matched = false;
+    if (!dir) {
+        struct stat info;
+        std::string given(path, static_cast<size_t>(component - path) + length);
+        if (lstat(given.c_str(), &info) == 0) return lookup::found;
+        return errno == EACCES ? lookup::refused : lookup::last_missing;
+    }
+    lookup result = lookup::last_missing;
     while (dirent* entry = readdir(dir)) {
         if (strlen(entry->d_name) == length && strncasecmp(entry->d_name, component, length) == 0) {
             memcpy(component, entry->d_name, length);
-            matched = true;
+            result = lookup::found;
             break;
         }
     }
     closedir(dir);
-    return matched;
+    return result;
 }
 
 // Rewrites path in place to the host's letter case of each component.
@@ -59,9 +67,10 @@ lookup resolve_case(char* path) {
     for (;;) {
         char* end = strchr(component, '/');
         size_t length = end ? static_cast<size_t>(end - component) : strlen(component);
-        bool matched = match_entry(path, component, length);
-        if (!end) return matched ? lookup::found : lookup::last_missing;
-        if (!matched) return lookup::dir_missing;
+        lookup matched = match_entry(path, component, length);
+        if (matched == lookup::refused) return matched;
+        if (!end) return matched;
+        if (matched != lookup::found) return lookup::dir_missing;
         component = end + 1;
     }
 }
@@ -143,6 +152,7 @@ fdes* devunix::open(const char* name, int mode, int create) {
     if (!locate(name, node)) return refuse(215);
     char* path = node.path.data();
     lookup found = resolve_case(path);
+    if (found == lookup::refused) return refuse(os9_error::no_permission);
     if (found == lookup::dir_missing || (found == lookup::last_missing && !create))
         return refuse(216);
     if (found == lookup::found && create) return refuse(218);
@@ -157,7 +167,7 @@ fdes* devunix::open(const char* name, int mode, int create) {
     }
     if (directory) return open_directory(node, mode);
     FILE* stream = fopen(path, stdio_mode(mode, create));
-    if (!stream) return refuse(errno == EEXIST ? 218 : 216);
+    if (!stream) return refuse(open_error_code(errno));
     // Opening for writing dates the file, written to or not (touch relies on it).
     if ((mode & 2) && !create) {
         const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
@@ -175,8 +185,10 @@ fdes* devunix::open_directory(host_node node, int mode) {
 int devunix::makdir(const char* name, int attributes) {
     host_node node;
     if (!locate(name, node)) return error = 215;
-    if (resolve_case(node.path.data()) != lookup::last_missing) return error = 218;
-    if (mkdir(node.path.c_str(), host_mode(attributes)) != 0) return error = 218;
+    lookup found = resolve_case(node.path.data());
+    if (found == lookup::refused) return error = os9_error::no_permission;
+    if (found != lookup::last_missing) return error = os9_error::exists;
+    if (mkdir(node.path.c_str(), host_mode(attributes)) != 0) return error = open_error_code(errno);
     return 0;
 }
 
@@ -202,23 +214,27 @@ int devunix::delete_file(const char* name) {
     if (resolve_case(node.path.data()) != lookup::found) node.path = given;
     const char* path = node.path.c_str();
     struct stat info;
-    if (lstat(path, &info) != 0) return error = errno == EACCES ? 214 : 216;
+    if (lstat(path, &info) != 0) return error = open_error_code(errno);
     if (S_ISDIR(info.st_mode)) {
-        if (node.at_top() || !directory_cleared(info) || rmdir(path) != 0) return error = 214;
+        if (node.at_top() || !directory_cleared(info)) return error = os9_error::no_permission;
+        if (rmdir(path) != 0)
+            return error = errno == EROFS ? os9_error::write_protect : os9_error::no_permission;
         mark_directory_cleared(info, false);
         return 0;
     }
     if (unlink(path) == 0) return 0;
-    return error = (errno == EACCES || errno == EPERM) ? 214 : 216;
+    return error = open_error_code(errno);
 }
 
-// A byte the host refuses is reported like a refused write, not dropped silently.
+// A byte the host refuses is reported with the host's reason, not dropped
+// silently. The refusal of bytes buffered by earlier calls shows here too:
+// the host meets it when the buffer goes out.
 int fdunix::put_bytes(const uint8_t* buffer, int count, bool to_cr) {
     int written = 0;
     while (written < count) {
         uint8_t byte = buffer[written];
         if (fputc(byte, stream) == EOF) {
-            error = 211;
+            write_failed();
             break;
         }
         written++;
@@ -231,11 +247,25 @@ fdunix::fdunix(devdrvr* device, FILE* stream, host_node node)
     : fdstream(device, stream), node(std::move(node)) {}
 
 int fdunix::close() {
+    int code = 0;
     if (refs == 1) {
-        fflush(stream);
+        code = flush();
         node.apply_date_set(fileno(stream));
     }
-    return fdstream::close();
+    int closed = fdstream::close();
+    return code ? code : closed;
+}
+
+const char* fdunix::host_name() const {
+    return node.path.c_str();
+}
+
+// Status services that look at the host file first send the buffered bytes;
+// false after the failure is reported.
+bool fdunix::flush_for_status(os9& machine) {
+    int code = flush();
+    if (code) machine.set_error(code);
+    return code == 0;
 }
 
 int fdunix::write(const uint8_t* buffer, int count) {
@@ -250,7 +280,7 @@ void fdunix::getstt(os9& machine) {
     struct stat info;
     switch (machine.b) {
     case 0: node.option_area(machine, fileno(stream)); break; // SS.Opt
-    case 2: // SS.Size
+    case 2:                                                   // SS.Size
         if (fstat(fileno(stream), &info) != 0)
             machine.set_error(208);
         else
@@ -267,12 +297,10 @@ void fdunix::getstt(os9& machine) {
         break;
     case 14: write_device_name(machine, device->dev_name); break; // SS.DevNm
     case 15: // SS.FD: the size with the bytes still buffered
-        fflush(stream);
-        node.read_fd(machine, fileno(stream));
+        if (flush_for_status(machine)) node.read_fd(machine, fileno(stream));
         break;
     case 0x20: // SS.FDInf
-        fflush(stream);
-        node.read_fd_info(machine, fileno(stream));
+        if (flush_for_status(machine)) node.read_fd_info(machine, fileno(stream));
         break;
     default: machine.set_error(208);
     }
@@ -282,16 +310,15 @@ void fdunix::setstt(os9& machine) {
     switch (machine.b) {
     case 2: { // SS.Size
         // Buffered bytes go out first, or a later flush would undo the new length.
-        fflush(stream);
+        if (!flush_for_status(machine)) break;
         off_t length = static_cast<off_t>(static_cast<uint32_t>(machine.x) << 16 | machine.u);
-        if (ftruncate(fileno(stream), length) != 0) machine.set_error(245);
+        if (ftruncate(fileno(stream), length) != 0) machine.set_error(write_error_code(errno));
         break;
     }
     case 15: // SS.FD: buffered bytes go first, so that they do not redate the file later
-        fflush(stream);
-        node.write_fd(machine, fileno(stream));
+        if (flush_for_status(machine)) node.write_fd(machine, fileno(stream));
         break;
-    case 28: break;                                         // SS.Attr
+    case 28: break; // SS.Attr
     default: machine.set_error(208);
     }
 }

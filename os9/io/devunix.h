@@ -39,9 +39,12 @@ public:
     void setstt(os9& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
+    const char* host_name() const override;
 
 private:
     host_node node;
+
+    bool flush_for_status(os9& machine);
 
     // write and writln: to_cr stops after the first CR.
     int put_bytes(const uint8_t* buffer, int count, bool to_cr);

@@ -2,7 +2,11 @@
 // no positioning.
 #include "os9/io/fdes.h"
 
+#include <cerrno>
+#include <csignal>
 #include <sys/ioctl.h>
+
+#include "os9/io/host_errors.h"
 
 #include "os9/kernel/os9.h"
 
@@ -33,6 +37,13 @@ void fdes::read_option_area(os9& machine, uint8_t (&area)[32]) {
         area[offset] = machine.read(static_cast<uint16_t>(machine.x + offset));
 }
 
+int fdes::failed_read(FILE* stream) {
+    if (!ferror(stream)) return os9_error::end_of_file;
+    int host_error = errno;
+    clearerr(stream);
+    return read_error_code(host_error);
+}
+
 int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
     if (feof(stream)) {
         error = 211;
@@ -52,14 +63,29 @@ int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
         if (ch == '\r') break;
     }
     if (stored == 0) {
-        error = 211;
+        error = failed_read(stream);
         return -1;
     }
     return stored;
 }
 
+namespace {
+volatile sig_atomic_t all_flushed = 0;
+} // namespace
+
+// Output that cannot go out now will not go out later either: the process
+// counts as flushed whatever the flush gave.
 void flush_waiting_output() {
     fflush(nullptr);
+    all_flushed = 1;
+}
+
+bool output_all_flushed() {
+    return all_flushed != 0;
+}
+
+void output_may_follow() {
+    all_flushed = 0;
 }
 
 void fdes::report_ready(os9& machine, int fd) {

@@ -31,6 +31,13 @@ public:
     // Brings host buffers in line with the host file before a fork, so that
     // parent and child neither write buffered output twice nor read stale input.
     virtual void sync() {}
+    // Sends buffered output to the host: 0, or the OS-9 code of the failure
+    // (kept in error, the host's errno in host_errno).
+    virtual int flush() { return 0; }
+    // The host file the path writes to, for a message about lost output;
+    // nullptr when there is none to name.
+    virtual const char* host_name() const { return nullptr; }
+    int host_errno = 0;
 
 protected:
     // The last line read ended in a real CR: an LF right after it belongs to it.
@@ -49,9 +56,17 @@ protected:
     // the host's line mode has its LF read as CR, and a host line ending in
     // CR LF is one line.
     int read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr);
+    // The code of a read on stream that gave nothing: 211 at the end of the
+    // file, else the host's failure (the stream's error indicator cleared).
+    static int failed_read(FILE* stream);
 };
 
 // Output the host still buffers (paths 1 and 2 above all) goes out before
 // the process may wait, for input, a child or time, so that a prompt shows
 // before its answer is typed.
 void flush_waiting_output();
+// Since the last flush_waiting_output no service has run that may have
+// buffered output: a signal may end the process at once without losing
+// any (async-signal-safe). Every service call starts with output_may_follow.
+bool output_all_flushed();
+void output_may_follow();

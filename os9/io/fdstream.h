@@ -12,9 +12,15 @@ public:
 
     fdstream(devdrvr* device, FILE* stream);
 
+    // 0, or the OS-9 code of output that did not reach the host.
     int close() override;
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     int seek(uint32_t position) override;
     void sync() override;
+    int flush() override;
+
+protected:
+    // The OS-9 code for a host write that failed now (errno); kept in error.
+    int write_failed();
 };

@@ -42,11 +42,13 @@ using write_operation = int (fdes::*)(const uint8_t* buffer, int count);
 using status_operation = void (fdes::*)(os9& machine);
 
 // I$Read and I$ReadLn: at most Y bytes into memory at X; Y = the count read.
+// Asked for no bytes, every path gives none without an error, at its end too.
 void read_into_memory(os9& machine, read_operation operation) {
     fdes* path = path_in_a(machine);
     if (!path) return;
-    int count =
-        (path->*operation)(machine.memory + machine.x, transfer_count(machine.x, machine.y));
+    int count = machine.y == 0 ? 0
+                               : (path->*operation)(machine.memory + machine.x,
+                                                    transfer_count(machine.x, machine.y));
     if (count == -1)
         machine.set_error(path->error & 0xFF);
     else
@@ -197,7 +199,10 @@ void os9::i_seek() {
     if (trace_level) fprintf(trace_out(), "'os9::i_seek: FD=%d pos=%04X%04X\n", a, x, u);
     fdes* path = path_in_a(*this);
     if (!path) return;
-    path->seek(static_cast<uint32_t>(x) << 16 | u);
+    // Only a flush of buffered output can fail; a path without positions
+    // ignores the request.
+    path->error = 0;
+    if (path->seek(static_cast<uint32_t>(x) << 16 | u) != 0) set_error(path->error & 0xFF);
 }
 
 void os9::i_read() {
@@ -230,7 +235,10 @@ void os9::i_close() {
     if (trace_level) fprintf(trace_out(), "'os9::i_close: FD=%d\n", a);
     fdes* path = path_in_a(*this);
     if (!path) return;
-    path->close();
+    // Output still buffered that the host refuses is the close's error; the
+    // path is closed all the same.
+    int code = path->close();
     if (path->refs == 0) delete path;
     paths[a] = nullptr;
+    set_error(code & 0xFF);
 }

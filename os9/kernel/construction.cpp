@@ -2,6 +2,7 @@
 // the system memory structures an OS-9 kernel would have laid out, and the
 // register set OS-9 hands to a new process.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,10 @@ os9::os9() {
     // straight in the image.
     map_ram(0x00, 0xFF);
     // Serves only the standard paths; the device table has its own "/term".
+    // The machine keeps it, as it keeps the table's drivers, for as long as
+    // the process runs: a program may close every path that refers to it.
     auto* terminal = new devterm("/term", "/dev/tty");
+    standard_driver = terminal;
     trace_level = 0;
     for (auto& path : paths)
         path = nullptr;
@@ -90,8 +94,12 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
                                getpid());
             return;
         }
+        device->error = 0;
         fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
-        if (!file) return end_start(216, starting_command ? path : nullptr, device);
+        if (!file) {
+            uint8_t code = device->error == 214 ? 214 : 216; // there but unreadable, or not there
+            return end_start(code, starting_command ? path : nullptr, device);
+        }
         end = load_program_file(file);
         file->close();
         if (file->refs == 0) delete file;
@@ -220,7 +228,10 @@ void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
     trace_call_ends_process(1);
     b = code;
     f_perr();
-    if (missing_path) explain_missing_module(missing_path, device);
+    if (missing_path && code == 214)
+        explain_unreadable_module(missing_path, device);
+    else if (missing_path)
+        explain_missing_module(missing_path, device);
     end_process(1);
 }
 
@@ -258,4 +269,17 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     else
         fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, %s, does not exist)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);
+}
+
+// After the error line of a command whose module file is there but cannot
+// be read: which file, and why.
+void os9::explain_unreadable_module(const char* path, devdrvr* device) const {
+    std::string host_file = path;
+    if (auto* disk = dynamic_cast<devunix*>(device))
+        host_file = std::string(disk->host_path) + (path + strlen(device->dev_name));
+    struct stat info;
+    bool directory = stat(host_file.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (paths[2]) paths[2]->sync();
+    fprintf(stderr, "os9run: the module file %s cannot be read: %s\n", host_file.c_str(),
+            strerror(directory ? EISDIR : EACCES));
 }

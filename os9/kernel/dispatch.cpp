@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -58,6 +59,7 @@ constexpr std::array<service, last_code + 1> services = [] {
 
 void os9::on_swi2() {
     cc &= static_cast<uint8_t>(~C);
+    output_may_follow();
     uint8_t code = fetch();
     service handler = code <= last_code ? services[code] : nullptr;
     if (trace_calls) trace_call_begin(code);

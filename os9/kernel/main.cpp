@@ -10,9 +10,13 @@
 
 #include "debug/debugger.h"
 #include "debug/options.h"
+#include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 
 namespace {
+// Before the machine, whose construction opens host files: a standard
+// stream closed at the start keeps its number from them.
+[[maybe_unused]] const bool streams_held = (hold_standard_streams(), true);
 debug::observed<os9> machine;
 
 constexpr int trace_details = 2;
@@ -54,8 +58,8 @@ void print_usage() {
            "  OS9RUN_TRACE_FILE  the file the trace goes to instead (appended to)\n"
            "\n"
            "Exit status: the program's F$Exit status; 1 when the command cannot be\n"
-           "started or executes an invalid instruction; 130 (131) when a keyboard\n"
-           "interrupt (abort) ends it.\n");
+           "started, executes an invalid instruction or its output cannot be written;\n"
+           "130 (131) when a keyboard interrupt (abort) ends it.\n");
 }
 
 // The arguments joined by single spaces and ended by CR; false when they do
@@ -132,11 +136,11 @@ debug::debugger& start_debugger(const debug::options& chosen) {
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         print_usage();
-        return 0;
+        return standard_output_intact() ? 0 : 1;
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("os9run %s\n", TAVO_VERSION);
-        return 0;
+        return standard_output_intact() ? 0 : 1;
     }
     if (machine.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
@@ -151,6 +155,7 @@ int main(int argc, char** argv) {
     }
     if (!set_up_trace()) return 1;
     machine.catch_signals();
+    machine.catch_stop_signals();
     signal(SIGALRM, on_alarm);
     itimerval timer{};
     timer.it_value.tv_usec = 100000;
@@ -177,5 +182,5 @@ int main(int argc, char** argv) {
     else
         machine.run();
     // Only the invalid-instruction report halts the CPU: the program crashed.
-    return 1;
+    machine.end_process(1);
 }

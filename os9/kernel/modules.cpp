@@ -122,9 +122,10 @@ void os9::f_load() {
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 1));
     devdrvr* device = path_device(path);
     if (!device) return;
+    device->error = 0;
     fdes* file = device->open(path + strlen(device->dev_name), 5, 0);
     if (!file) {
-        set_error(216);
+        set_error(device->error ? device->error : 216); // 214: there but unreadable
         return;
     }
     uint8_t header[header_size];

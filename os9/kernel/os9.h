@@ -25,6 +25,7 @@ public:
     int32_t data_top = 0;
     int32_t data_base = 0;
     devdrvr* devices[32] = {};
+    devdrvr* standard_driver = nullptr; // the driver of paths 0-2 at the start
     int ndevices = 0;
     int trace_level = 0;
     // Set by init_devices when neither OSNINEDIR nor HOME names a root;
@@ -114,7 +115,7 @@ public:
     void deliver_signal();
     // The frame's run loop calls it between instructions once attention is set.
     void attend() override;
-    bool signal_arrived() const { return pending_signal >= 0 || woken; }
+    bool signal_arrived() const { return pending_signal >= 0 || woken || stop_requested(); }
     void f_icpt();
     void f_send();
     void f_sswi();
@@ -127,8 +128,29 @@ public:
     // or it waits for the one that did.
     bool takes_keyboard_signal() const;
     void hand_keyboard_to_child();
-    // SIGTERM and SIGHUP end the whole run (in the runner's own process).
+    // SIGTERM and SIGHUP end the whole run (in the runner's own process):
+    // end_other_processes, from the stop signal's handler, sends every other
+    // process of the run SIGTERM, which each ends by as its own stop.
     void end_run_on_termination();
+    void end_other_processes() const;
+    // stop.cpp
+    // SIGTERM and SIGHUP stop the process; a file size limit is an error
+    // of the write, not the end of the process.
+    void catch_stop_signals();
+    // Ends the process as a stop signal does, with status, or by raising
+    // host_signal when it is not 0 (async-signal-safe): at once while
+    // nothing waits in a buffer, else at the next instruction boundary.
+    void stop_process(int status, int host_signal, bool give_back_terminal, bool newline);
+    bool stop_requested() const;
+    // At an instruction boundary: the end of a stopped process, its paths'
+    // output sent out first.
+    void finish_stop();
+    // Sends out what every path still buffers, naming what the host
+    // refused on standard error; the OS-9 code of the first failure, or 0.
+    int send_out_paths();
+    // The status a process ending with status ends with once its output
+    // is sent out.
+    int status_after_output(int status);
 
     // errors.cpp
     void f_perr();
@@ -228,6 +250,7 @@ private:
     // The runner's command start names the host file it did not find.
     void end_start(uint8_t code, const char* missing_path = nullptr, devdrvr* device = nullptr);
     void explain_missing_module(const char* path, devdrvr* device) const;
+    void explain_unreadable_module(const char* path, devdrvr* device) const;
     bool starting_command = false;
     // The traced call's name and inputs, until its line is finished.
     char traced_call[256] = {};

@@ -100,7 +100,7 @@ void os9::become_child(int id) {
 // The host signals that carry OS-9 signals.
 void os9::signals_to_wait_for(sigset_t* set) {
     sigemptyset(set);
-    for (int host_signal : {SIGINT, SIGQUIT, SIGRTMIN})
+    for (int host_signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGRTMIN})
         sigaddset(set, host_signal);
 }
 
@@ -196,7 +196,7 @@ void os9::f_sleep() {
 }
 
 void os9::end_process(int status) {
-    exit(status);
+    exit(status_after_output(status));
 }
 
 pid_t os9::host_fork() {

@@ -19,18 +19,6 @@ bool is_gone(pid_t pid) {
     return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-// Runs in the signal handler: only async-signal-safe calls.
-void on_end(int host_signal) {
-    int saved = errno;
-    if (ending_machine && ending_machine->process_id == top_process)
-        for (int id = process_ids::first_child; id <= process_ids::last; id++)
-            if (pid_t pid = ending_machine->processes.holder(id); pid > 0 && pid != getpid())
-                kill(pid, SIGTERM);
-    restore_host_terminal();
-    signal(host_signal, SIG_DFL);
-    raise(host_signal);
-    errno = saved;
-}
 } // namespace
 
 // The process that used the terminal last takes them, and so does each
@@ -57,10 +45,11 @@ void os9::hand_keyboard_to_child() {
 void os9::end_run_on_termination() {
     ending_machine = this;
     system_area::run().enter_process(process_id, getpid(), 0);
-    for (int host_signal : {SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        action.sa_handler = on_end;
-        sigemptyset(&action.sa_mask);
-        sigaction(host_signal, &action, nullptr);
-    }
+}
+
+// Runs in a stop signal's handler: only async-signal-safe calls.
+void os9::end_other_processes() const {
+    if (ending_machine != this || process_id != top_process) return;
+    for (int id = process_ids::first_child; id <= process_ids::last; id++)
+        if (pid_t pid = processes.holder(id); pid > 0 && pid != getpid()) kill(pid, SIGTERM);
 }

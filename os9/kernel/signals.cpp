@@ -68,8 +68,7 @@ void os9::catch_signals() {
     end_run_on_termination();
 }
 
-// Runs in a host signal handler: only async-signal-safe calls. A process
-// that ends here writes nothing that is still buffered.
+// Runs in a host signal handler: only async-signal-safe calls.
 void os9::receive_signal(int code, int host_signal) {
     if (code == signal_wake) {
         woken = 1;
@@ -80,17 +79,13 @@ void os9::receive_signal(int code, int host_signal) {
         attention = 1;
         return;
     }
-    // _exit runs no exit handlers. A keyboard signal reaches the parent at
-    // the same moment: a child leaves the terminal to it (its exit or its
-    // F$Wait puts the terminal right).
-    if (host_signal == 0 || process_id == top_process) restore_host_terminal();
-    if (host_signal != 0 && process_id == top_process) {
-        // The shell's prompt, or whatever comes next, starts on a line of its own.
-        if (::write(STDERR_FILENO, "\n", 1) < 0) {
-        }
-        _exit(host_signal_status + host_signal);
-    }
-    _exit(code);
+    // A keyboard signal reaches the parent at the same moment: a child
+    // leaves the terminal to it (its exit or its F$Wait puts the terminal
+    // right). The shell's prompt, or whatever comes next, starts on a line
+    // of its own.
+    bool top_keyboard = host_signal != 0 && process_id == top_process;
+    stop_process(top_keyboard ? host_signal_status + host_signal : code, 0,
+                 host_signal == 0 || process_id == top_process, top_keyboard);
 }
 
 void os9::deliver_signal() {
@@ -109,6 +104,7 @@ void os9::deliver_signal() {
 }
 
 void os9::attend() {
+    finish_stop();
     deliver_signal();
 }
 

@@ -41,7 +41,8 @@ bool drain(int fd, std::string& kept) {
 
 program_run run_program(const std::string& binary, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment, const std::string& directory,
-                        const std::string& input_file, int deadline_ms) {
+                        const std::string& input_file, int deadline_ms,
+                        const std::function<void()>& in_child) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     std::vector<std::string> argv{binary};
@@ -54,6 +55,7 @@ program_run run_program(const std::string& binary, const std::vector<std::string
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(in);
+        if (in_child) in_child();
         std::vector<char*> args = c_strings(argv), envp = c_strings(environment);
         execve(binary.c_str(), args.data(), envp.data());
         _exit(121);

@@ -3,6 +3,7 @@
 // captured. A program still running at the deadline is killed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct program_run {
     std::string errors;   // standard error, its first 64 KiB
 };
 
+// in_child, when given, runs in the child just before the program starts
+// (a limit, a standard stream closed or redirected).
 program_run run_program(const std::string& binary, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment, const std::string& directory,
-                        const std::string& input_file, int deadline_ms);
+                        const std::string& input_file, int deadline_ms,
+                        const std::function<void()>& in_child = {});

@@ -111,7 +111,13 @@ TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
     EXPECT_EQ(session.work.read("chained"), "chained\r") << "ex takes its redirections along";
 
     result = line("tee <missing; echo x >no/such/dir; echo y ! tee <in");
-    EXPECT_EQ(result.err, not_found + not_found);
+    // tee reads "in", not the pipe: when it has ended before echo writes,
+    // no process can read the pipe any more and echo's write fails.
+    std::string errors = result.err;
+    const std::string write_error = "ERROR #245 - Write Error\r\n";
+    if (size_t at = errors.find(write_error); at != std::string::npos)
+        errors.erase(at, write_error.size());
+    EXPECT_EQ(errors, not_found + not_found);
     EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "a redirection beats the pipe";
 }
 

@@ -62,7 +62,7 @@ TEST_F(IoHostFile, AccessModesDecideWhatAPathMayDoAndNeverEmptyAFile) {
         EXPECT_EQ(read(path, 2), 0) << mode;
         EXPECT_EQ(got(), "he") << mode;
         seek(path, 0);
-        EXPECT_EQ(write(path, "J"), writes[mode] ? 0 : 211) << mode;
+        EXPECT_EQ(write(path, "J"), writes[mode] ? 0 : 245) << mode;
         EXPECT_EQ(m->y, writes[mode] ? 1 : 0) << mode;
         EXPECT_EQ(close(path), 0);
         EXPECT_EQ(read_host_file(work + "/f"), writes[mode] ? "Jello" : "hello") << mode;
@@ -95,7 +95,8 @@ TEST_F(IoHostFile, ReadsLinesUpToCrAndBlocksToTheCount) {
     seek(path, 1);
     EXPECT_EQ(read(path, 3), 0);
     EXPECT_EQ(got(), "b\rc");
-    EXPECT_EQ(read(path, 0), 211) << "a read of nothing is end of file";
+    EXPECT_EQ(read(path, 0), 0) << "a read of nothing is no error";
+    EXPECT_EQ(m->y, 0);
     EXPECT_EQ(read(path, 10), 0);
     EXPECT_EQ(got(), "d");
     EXPECT_EQ(read(path, 10), 211);
@@ -124,9 +125,9 @@ TEST_F(IoHostFile, WritesLinesUpToTheirCrAndSeeksPastTheEnd) {
 TEST_F(IoHostFile, RefusedBytesAreReportedByWriteAndWritln) {
     write_host_file(work + "/ro", "keep");
     int path = open_ok("ro", 1);
-    EXPECT_EQ(write(path, "xx"), 211);
+    EXPECT_EQ(write(path, "xx"), 245);
     EXPECT_EQ(m->y, 0);
-    EXPECT_EQ(writln(path, "xx\r"), 211);
+    EXPECT_EQ(writln(path, "xx\r"), 245);
     EXPECT_EQ(m->y, 0);
     EXPECT_EQ(close(path), 0);
     EXPECT_EQ(read_host_file(work + "/ro"), "keep");

@@ -1,4 +1,5 @@
 // The path table and the services that work on names.
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -58,11 +59,16 @@ TEST_F(IoPathTable, DupSharesTheDescriptorUntilItsLastClose) {
     EXPECT_EQ(close(3), 0);
 }
 
+// The host's standard input is closed with its last use, but its number
+// stays taken, so that no host file opened later becomes standard input.
 TEST_F(IoPathTable, DupTakesAFreeSlotBelowItsPathAndClosingPathZeroClosesStdin) {
     EXPECT_TRUE(in_child([&] {
-        if (close(0) != 0 || fcntl(0, F_GETFD) != -1)
-            return false; // the host's standard input is closed with its last use
-        return dup(2) == 0 && m->a == 0 && m->paths[0] == m->paths[2];
+        char byte;
+        if (close(0) != 0 || ::read(0, &byte, 1) != -1 || errno != EBADF) return false;
+        int copy = ::dup(2);
+        bool kept = copy > 2;
+        ::close(copy);
+        return kept && dup(2) == 0 && m->a == 0 && m->paths[0] == m->paths[2];
     }));
 }
 
@@ -250,7 +256,8 @@ TEST_F(IoNames, ChangeDirTakesRelativeNamesFromTheChosenDirectory) {
     testing::internal::CaptureStderr();
     std::string data_dir = m->data_dir;
     EXPECT_EQ(change_dir("tools", 4), 0);
-    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools") << "the execute bit changes the execution directory";
+    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools")
+        << "the execute bit changes the execution directory";
     EXPECT_EQ(m->data_dir, data_dir);
     mkdir((root + "/CMDS/tools/more").c_str(), 0755);
     EXPECT_EQ(change_dir("more", 5), 0);
