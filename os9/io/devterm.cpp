@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os9/io/error_output.h"
+#include "os9/io/line_editor.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -139,31 +141,62 @@ int fdterm::readln(uint8_t* buffer, int count) {
         return read_line(lines, buffer, count, true);
     }
     clearerr(lines);
-    terminal->read_waits = host_terminal::a_line; // before the prompt shows
+    return edit_line(fileno(lines), buffer, count);
+}
+
+// The line is edited here, in the terminal's key mode (before the prompt
+// shows, so that no key typed after it is the host's to edit).
+int fdterm::edit_line(int from, uint8_t* buffer, int count) {
+    terminal->read_waits = host_terminal::editing;
+    terminal->edit_mode();
     flush_waiting_output();
-    int got = read_line(lines, buffer, count, true);
+    // The echo goes where the keys come from, or to a standard path on a terminal.
+    int echo_to = from;
+    if ((fcntl(from, F_GETFL) & O_ACCMODE) == O_RDONLY) echo_to = isatty(2) ? 2 : 1;
+    int signal_code = 0;
+    int got = line_editor::read_line(*terminal, from, echo_to, buffer, count, signal_code);
     terminal->read_waits = host_terminal::nothing;
-    return got;
+    terminal->line_mode();
+    if (got >= 0) return got;
+    error = got == line_editor::end_of_file   ? 211
+            : got == line_editor::interrupted ? signal_code
+                                              : 244;
+    return -1;
+}
+
+// Lines end with CR LF on a terminal, with the host's LF in a host file or pipe.
+bool fdterm::lines_end_with_lf() const {
+    return stream_kind == kind::file || stream_kind == kind::pipe;
+}
+
+void fdterm::note_written(const uint8_t* buffer, int count) {
+    if (terminal) line_editor::note_output(buffer, count);
+    if (stream == stderr && count > 0) note_error_output();
 }
 
 // Bytes the host refuses are reported, with the count that went out.
 int fdterm::write(const uint8_t* buffer, int count) {
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
+    note_written(buffer, static_cast<int>(written));
     if (written < static_cast<size_t>(count)) error = 245;
     return static_cast<int>(written);
 }
 
 int fdterm::writln(const uint8_t* buffer, int count) {
     int written = 0;
+    bool lf_only = lines_end_with_lf();
     while (written < count) {
         uint8_t ch = buffer[written];
-        if (fputc(ch, stream) == EOF || (ch == carriage_return && fputc('\n', stream) == EOF)) {
+        bool ends_line = ch == carriage_return;
+        if ((!(ends_line && lf_only) && fputc(ch, stream) == EOF) ||
+            (ends_line && fputc('\n', stream) == EOF)) {
             error = 245;
             break;
         }
         written++;
-        if (ch == carriage_return) break;
+        if (ends_line) break;
     }
+    note_written(buffer, written);
     return written;
 }
 

@@ -50,6 +50,9 @@ private:
     uint8_t own_options[host_terminal::option_size]; // when not on a terminal
 
     FILE* reading_stream();
+    int edit_line(int from, uint8_t* buffer, int count);
+    bool lines_end_with_lf() const;
+    void note_written(const uint8_t* buffer, int count);
     int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);

@@ -2,17 +2,21 @@
 // the system memory structures an OS-9 kernel would have laid out, and the
 // register set OS-9 hands to a new process.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
+#include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
+#include "os9/io/fdstream.h"
 #include "os9/kernel/os9.h"
 
 namespace {
@@ -20,6 +24,46 @@ constexpr uint16_t module_start = 0x0800;
 constexpr int32_t image_end = 0x10000;
 constexpr int header_size = 14;
 constexpr uint8_t carriage_return = 0x0D;
+
+// The path without "." steps, and ".." steps taken back where they can be,
+// as a message shows it.
+std::string tidy_path(const std::string& path) {
+    std::vector<std::string> steps;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        std::string step = path.substr(at, end - at);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..")
+                steps.pop_back();
+            else if (path[0] != '/')
+                steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = end + 1;
+    }
+    std::string tidy = path[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < steps.size(); i++)
+        tidy += (i ? "/" : "") + steps[i];
+    return tidy.empty() ? "." : tidy;
+}
+
+// A module file the runner reads from the host by its own path.
+class module_file : public fdstream {
+public:
+    using fdstream::fdstream;
+    int write(const uint8_t*, int) override { return -1; }
+    int writln(const uint8_t*, int) override { return -1; }
+};
+
+// A command that names a host file, as a Unix shell runs ./prog: it has a
+// slash and the file is there.
+bool names_host_file(const char* name) {
+    struct stat info;
+    return strchr(name, '/') && stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 // Bytes of the parameter string with its CR, or -1 when no CR lies within
 // the room the data area has for it.
@@ -77,6 +121,10 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
     if (!device) return;
     fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
     if (!file) return end_start(216, starting_command ? path : nullptr, device);
+    start_module_file(file, parameters);
+}
+
+void os9::start_module_file(fdes* file, const uint8_t* parameters) {
     int32_t end = load_program_file(file);
     file->close();
     if (file->refs == 0) delete file;
@@ -140,6 +188,21 @@ void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
 }
 
 void os9::start_command(const char* name, const uint8_t* parameters) {
+    if (names_host_file(name)) {
+        FILE* stream = fopen(name, "rb");
+        if (!stream) {
+            int host_error = errno;
+            trace_call_ends_process(1);
+            b = host_error == EACCES ? 214 : 216;
+            f_perr();
+            if (paths[2]) paths[2]->sync();
+            fprintf(stderr, "os9run: cannot read %s: %s\n", tidy_path(name).c_str(),
+                    strerror(host_error));
+            end_process(1);
+        }
+        start_module_file(new module_file(nullptr, stream), parameters);
+        return;
+    }
     starting_command = true;
     start_program(name, parameters);
     starting_command = false;
@@ -151,6 +214,7 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     std::string host_file = path;
     if (auto* disk = dynamic_cast<devunix*>(device))
         host_file = std::string(disk->host_path) + (path + strlen(device->dev_name));
+    host_file = tidy_path(host_file);
     size_t slash = host_file.rfind('/');
     std::string module = host_file.substr(slash + 1);
     std::string directory = slash == 0 ? "/" : host_file.substr(0, slash);
@@ -159,9 +223,9 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     std::string root;
     for (int i = 0; i < ndevices && root.empty(); i++)
         if (strcmp(devices[i]->dev_name, "/dd") == 0)
-            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = disk->host_path;
+            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = tidy_path(disk->host_path);
     const char* home = getenv("HOME");
-    const char* from = getenv("OSNINEDIR")                          ? "from OSNINEDIR"
+    const char* from = getenv("OSNINEDIR") && *getenv("OSNINEDIR")  ? "from OSNINEDIR"
                        : home && root == std::string(home) + "/OS9" ? "from HOME"
                                                                     : "the one os9run comes with";
     struct stat info;
@@ -173,4 +237,12 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     else
         fprintf(stderr, "os9run: no module %s in %s (the OS-9 root %s, %s, does not exist)\n",
                 module.c_str(), directory.c_str(), root.c_str(), from);
+}
+
+void os9::report_command_error(uint8_t code) {
+    if (error_output_seen()) return;
+    uint8_t kept = b;
+    b = code;
+    f_perr();
+    b = kept;
 }

@@ -60,6 +60,9 @@ public:
     // The runner's own start of its command: on a missing module it says
     // where it looked.
     void start_command(const char* name, const uint8_t* parameters);
+    // The runner's command ends with the error code: the OS-9 error line,
+    // unless the run has already said something on standard error.
+    void report_command_error(uint8_t code);
 
     // memory.cpp
     void set_trace(int level) { trace_level = level; }
@@ -161,6 +164,8 @@ public:
 private:
     // construction.cpp
     int32_t load_program_file(fdes* file);
+    // Loads the open module file (its last use is dropped) and prepares the process.
+    void start_module_file(fdes* file, const uint8_t* parameters);
     // Reports the code on path 2 and ends the process through end_process.
     // The runner's command start names the host file it did not find.
     void end_start(uint8_t code, const char* missing_path = nullptr, devdrvr* device = nullptr);
