@@ -238,7 +238,7 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
             break;
         }
         if (key != 0 && (key == interrupt_key || key == quit_key)) {
-            editor.show(key == interrupt_key ? "^C\r\n" : "^\\\r\n");
+            editor.show(key == interrupt_key ? "^C" : "^\\");
             signal_code = key == interrupt_key ? signal_interrupt : signal_abort;
             result = interrupted;
             prompt_tail.clear();
