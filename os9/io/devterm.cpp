@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "os9/io/error_output.h"
 #include "os9/io/line_editor.h"
 #include "os9/kernel/os9.h"
 
@@ -171,7 +170,6 @@ bool fdterm::lines_end_with_lf() const {
 
 void fdterm::note_written(const uint8_t* buffer, int count) {
     if (terminal) line_editor::note_output(buffer, count);
-    if (stream == stderr && count > 0) note_error_output();
 }
 
 // Bytes the host refuses are reported, with the count that went out.

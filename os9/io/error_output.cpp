@@ -27,3 +27,7 @@ void note_error_output() {
 bool error_output_seen() {
     return *shared_flag() != 0;
 }
+
+void forget_error_output() {
+    *shared_flag() = 0;
+}

@@ -107,6 +107,7 @@ os9::os9() {
     f_delbit(); // pages $08-$F9 free
     mark_pages(0xFA00, 0xFFFF);
 
+    forget_error_output();      // a new run has told the user nothing yet
     write_word(0x0024, 0xFA00); // upper limit of usable memory
     write_word(0x0026, 0x0300); // module directory start
     write_word(0x0028, 0x0400); // and end

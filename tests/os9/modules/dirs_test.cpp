@@ -43,7 +43,7 @@ std::vector<int> os9_date(time_t when) {
 }
 
 struct stat host_stat(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     stat(path.c_str(), &info);
     return info;
 }
@@ -71,9 +71,8 @@ class DirsModules : public ::testing::Test {
 protected:
     os9_session session;
     void SetUp() override {
-        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd",
-                                   "dirs_attrd", "dirs_deldir", "dirs_touch", "dirs_cmpnam",
-                                   "dirs_time"})
+        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd", "dirs_attrd",
+                                   "dirs_deldir", "dirs_touch", "dirs_cmpnam", "dirs_time"})
             session.install(module);
     }
 };
@@ -86,7 +85,7 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
     mkdir((host + "/Deep/Er").c_str(), 0755);
     os9_result deep = session.run({"dirs_pwd", host + "/deep/ER"});
     EXPECT_EQ(deep.exit_status, 0) << deep.err;
-    EXPECT_EQ(deep.out, host + "/Deep/Er\r\n") << "the host's letter case";
+    EXPECT_EQ(deep.out, host + "/Deep/Er\n") << "the host's letter case";
 
     // The test's working directory has a "-" in its name: OS-9 cannot hold
     // that name, so it is not in its parent's entries and the walk fails.
@@ -96,11 +95,11 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
 
     session.root.write("CMDS/sub/inner/file", "x");
     const std::pair<const char*, const char*> cases[] = {
-        {"/dd/CMDS/sub/inner", "/dd/CMDS/sub/inner\r\n"},
-        {"/dd/CMDS/sub/inner/...", "/dd/CMDS\r\n"},
-        {"/dd/CMDS/sub/inner/.....", "/dd\r\n"},
-        {"/dd/CMDS/../..", "/dd\r\n"},
-        {"/h0/CMDS", "/h0/CMDS\r\n"},
+        {"/dd/CMDS/sub/inner", "/dd/CMDS/sub/inner\n"},
+        {"/dd/CMDS/sub/inner/...", "/dd/CMDS\n"},
+        {"/dd/CMDS/sub/inner/.....", "/dd\n"},
+        {"/dd/CMDS/../..", "/dd\n"},
+        {"/h0/CMDS", "/h0/CMDS\n"},
     };
     for (auto [directory, printed] : cases) {
         os9_result result = session.run({"dirs_pwd", directory});
@@ -129,15 +128,19 @@ TEST_F(DirsModules, ListerReadsTheEntriesAndTheirDescriptors) {
     std::vector<std::string> lines = lines_of(extended.out);
     ASSERT_EQ(lines.size(), 6u);
     // name, attributes, size, date modified, links
-    EXPECT_EQ(lines[4], "zeta 2f 00000005 " + [] {
-        std::string date;
-        char hex[3];
-        for (int byte : os9_date(1700000000)) {
-            snprintf(hex, sizeof hex, "%02x", byte);
-            date += hex;
-        }
-        return date;
-    }() + " 02") << "rwe pr pe; 5 bytes; two links";
+    EXPECT_EQ(
+        lines[4], "zeta 2f 00000005 " +
+                      [] {
+                          std::string date;
+                          char hex[3];
+                          for (int byte : os9_date(1700000000)) {
+                              snprintf(hex, sizeof hex, "%02x", byte);
+                              date += hex;
+                          }
+                          return date;
+                      }() +
+                      " 02")
+        << "rwe pr pe; 5 bytes; two links";
     EXPECT_EQ(lines[2].substr(0, 22), "Alpha.txt 0b 0000012c ");
     EXPECT_EQ(lines[3].substr(0, 7), "sub af ") << "a directory 0755";
     EXPECT_EQ(lines[3].substr(7, 8), "00000060") << "three entries";
@@ -203,7 +206,7 @@ TEST_F(DirsModules, DeldirClearsTheDAttributeInAChildThenDeletes) {
     mkdir(session.work.file("empty").c_str(), 0755);
     os9_result empty = session.run({"dirs_deldir", "empty"});
     EXPECT_EQ(empty.exit_status, 0) << empty.err;
-    EXPECT_EQ(empty.err, "ERROR #214 - No Permission\r\n") << "refused while d was set";
+    EXPECT_EQ(empty.err, "ERROR #214 - No Permission\n") << "refused while d was set";
     EXPECT_FALSE(session.work.exists("empty"));
 
     os9_result full = session.run({"dirs_deldir", "full"});
@@ -234,14 +237,19 @@ TEST_F(DirsModules, CmpNamComparesNamesInAnyLetterCase) {
         const char* second;
         const char* said;
     } cases[] = {
-        {"Foo.Bar", "fOO.bAR", "same"}, {"abc", "abc", "same"},    {"abc", "abd", "differ"},
-        {"abc", "ab", "differ"},        {"ab", "abc", "differ"},   {"a_1", "A_1", "same"},
-        {"x", "X", "same"},             {"at", "@t", "differ"},
+        {"Foo.Bar", "fOO.bAR", "same"},
+        {"abc", "abc", "same"},
+        {"abc", "abd", "differ"},
+        {"abc", "ab", "differ"},
+        {"ab", "abc", "differ"},
+        {"a_1", "A_1", "same"},
+        {"x", "X", "same"},
+        {"at", "@t", "differ"},
     };
     for (const auto& c : cases) {
         os9_result result = session.run({"dirs_cmpnam", c.first, c.second});
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        EXPECT_EQ(result.out, std::string(c.said) + "\r\n") << c.first << " " << c.second;
+        EXPECT_EQ(result.out, std::string(c.said) + "\n") << c.first << " " << c.second;
     }
 }
 
