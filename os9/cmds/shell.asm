@@ -490,7 +490,6 @@ launch   LEAX    cmdname,U
          LDA     cmdname,U
          CMPA    #C$CR
          BEQ     lret
-         CLR     lastst,U
          LEAY    chdname,PCR
          LBSR    isname
          BEQ     dochd
@@ -503,6 +502,7 @@ launch   LEAX    cmdname,U
          LEAY    exitname,PCR
          LBSR    isname
          BEQ     doexit
+         CLR     lastst,U
          LBSR    findcmd
          BCC     lfound
          PSHS    B             quit leaves the shell unless it is a command
@@ -541,6 +541,7 @@ chdir    LDX     parbeg,U
          STX     failed,U
          OS9     I$ChgDir
          BCS     lfail
+         CLR     lastst,U
          RTS
 
 * w: a child's status is the command's; no child is an error.

@@ -275,6 +275,12 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
             }
             continue;
         }
+        // The end-of-file key typed ahead while the terminal was still in
+        // the host's line mode reaches the editor as a NUL.
+        if (key == 0 && editor.line.empty()) {
+            result = end_of_file;
+            break;
+        }
         if (key == options[pd_eof] && key != 0) {
             if (editor.line.empty()) {
                 result = end_of_file;
