@@ -65,8 +65,9 @@ protected:
 
 TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
     std::vector<std::string> names = command_names();
-    for (const char* expected : {"echo", "list", "copy", "del", "dir", "makdir", "pwd", "date",
-                                 "tee", "merge", "display", "sleep", "help"})
+    for (const char* expected : {"echo",   "list", "copy",  "del",     "dir",   "makdir", "pwd",
+                                 "date",   "tee",  "merge", "display", "sleep", "help",   "deldir",
+                                 "rename", "attr", "more",  "touch",   "cmp",   "dump",   "ident"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) {
         std::string bytes = module_bytes(name);

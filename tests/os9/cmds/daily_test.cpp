@@ -443,4 +443,77 @@ TEST_F(daily, DeldirDeletesADirectoryWithAllInItAfterAsking) {
     EXPECT_EQ(run({"deldir", "-q", "nosuch"}).err, not_found("deldir", "nosuch"));
 }
 
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+TEST_F(daily, IdentShowsTheHeaderAndChecksTheCrc) {
+    std::string echo = module("echo");
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(echo.at(at)); };
+    unsigned size = byte(2) << 8 | byte(3);
+    unsigned crc = byte(size - 3) << 16 | byte(size - 2) << 8 | byte(size - 1);
+    std::string shown =
+        "Header for:  echo  edition $01\n"
+        "Module size: $" +
+        hex(size, 4) + " #" + std::to_string(size) +
+        "\n"
+        "Module CRC:  $" +
+        hex(crc, 6) +
+        " (Good)\n"
+        "Hdr parity:  $" +
+        hex(byte(8), 2) +
+        " (Good)\n"
+        "Exec. off:   $" +
+        hex(byte(9) << 8 | byte(10), 4) + " #" + std::to_string(byte(9) << 8 | byte(10)) +
+        "\n"
+        "Data size:   $" +
+        hex(byte(11) << 8 | byte(12), 4) + " #" + std::to_string(byte(11) << 8 | byte(12)) +
+        "\n"
+        "Ty/La At/Rv: $11 $81\n";
+    std::string damaged = echo;
+    damaged[20] = static_cast<char>(damaged[20] ^ 1);
+    session.work.write("two", damaged + echo);
+    session.work.write("text", "no module\n");
+    os9_result result = run({"ident", "two", "text", "nosuch"});
+    std::string bad = shown;
+    bad.replace(bad.find("(Good)"), 6, "(Bad)");
+    EXPECT_EQ(result.out, bad + shown) << "every module of the file";
+    EXPECT_EQ(result.err,
+              "ident: text: ERROR #205 - Illegal Module Header\n" + not_found("ident", "nosuch"));
+    EXPECT_EQ(result.exit_status, 205);
+}
+
+TEST_F(daily, MorePagesOnATerminalAndCopiesToAPipe) {
+    std::string lines, shown;
+    for (int i = 1; i <= 60; i++) {
+        lines += std::to_string(i) + "\n";
+        shown += std::to_string(i) + "\r\r\n";
+    }
+    session.work.write("lines", lines);
+    os9_result result = run({"more", "lines"});
+    EXPECT_EQ(result.out, lines);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(run({"more"}, "a\rb\n").out, "a\nb\n") << "the standard input, CR or LF";
+
+    pty_session terminal;
+    if (!terminal.start(session, {"more", "lines"})) GTEST_SKIP() << "no pty";
+    ASSERT_TRUE(terminal.expect("--More--"));
+    // A screen of 24 rows shows 23 lines, then waits.
+    EXPECT_EQ(terminal.screen.substr(0, terminal.screen.find("--More--")),
+              shown.substr(0, shown.find("24\r")));
+    size_t mark = terminal.screen.size();
+    terminal.type(" ");
+    ASSERT_TRUE(shows(terminal, "46\r\r\n--More--", mark)) << "space: a screen more";
+    mark = terminal.screen.size();
+    terminal.type("\r");
+    ASSERT_TRUE(shows(terminal, "47\r\r\n--More--", mark)) << "Enter: a line more";
+    terminal.type("q");
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_EQ(terminal.screen.find("48"), std::string::npos);
+    EXPECT_TRUE(terminal.attributes_restored());
+}
+
 } // namespace
