@@ -253,8 +253,7 @@ TEST_F(AsmProgram, DashIsStandardOutput) {
     EXPECT_EQ(hex.out, program_hex);
     Outcome both = run({"-f", "srec", "-o", "-", "--listing=-", "prog.asm"});
     EXPECT_EQ(both.status, 0) << both.err;
-    EXPECT_TRUE(both.out.starts_with("S00B000070726F672E733139"))
-        << "header prog.s19: " << both.out;
+    EXPECT_TRUE(both.out.starts_with("S00B000070726F672E733139")) << "header prog.s19: " << both.out;
     size_t listing = both.out.find("S9030100FB\n");
     ASSERT_NE(listing, std::string::npos) << both.out;
     EXPECT_NE(both.out.find("0100  8641", listing), std::string::npos) << "then the listing";
@@ -387,8 +386,7 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(result.err.empty());
     for (char c : result.err)
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F))
-            << "byte " << int(c) << " in " << result.err;
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << result.err;
     EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
     EXPECT_FALSE(exists("blob.hex"));
 }
@@ -403,7 +401,8 @@ TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
     write("data", "one line\n");
     // Standard input on a character device, so that path 0 has SCF's option
     // section (a file there would report DT.RBF, as it is).
-    Outcome checked = run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
+    Outcome checked =
+        run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
     EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
     EXPECT_EQ(checked.out, "DEFS OK\n"); // a line ends with LF on a host pipe
 }
@@ -441,23 +440,21 @@ TEST_F(AsmProgram, MonitorRunsOnTheBoard) {
                          "> S 0300 86\r\n> S 0301 41\r\n> S 0302 BD\r\n"
                          "> S 0303 E0\r\n> S 0304 03\r\n> S 0305 39\r\n"
                          "> M 0300\r\n"
-                         "0300: 86 41 BD E0 03 39" +
-                             zeros +
-                             "\r\n"
-                             "> G 0300\r\n"
-                             "A" // LDA #'A, JSR $E003 (PUTCH), RTS
-                             "> X 0300 6\r\n"
-                             "02A0\r\n" // $86+$41+$BD+$E0+$03+$39
-                             "> R\r\n"
-                             "PC=E19B S=7EFE DP=7F\r\n" // after SWI in CMDREG; BSR DISPAT's return
-                             "> \r\n"
-                             "> Z\r\n?\r\n"
-                             "> M\r\n?\r\n"
-                             "> S 0400 FF\b \bE\r\n"
-                             "> M 3FE\r\n"
-                             "03FE: 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
-                             "> Q\r\n"
-                             "BYE\r\n");
+                         "0300: 86 41 BD E0 03 39" + zeros + "\r\n"
+                         "> G 0300\r\n"
+                         "A" // LDA #'A, JSR $E003 (PUTCH), RTS
+                         "> X 0300 6\r\n"
+                         "02A0\r\n" // $86+$41+$BD+$E0+$03+$39
+                         "> R\r\n"
+                         "PC=E19B S=7EFE DP=7F\r\n" // after SWI in CMDREG; BSR DISPAT's return
+                         "> \r\n"
+                         "> Z\r\n?\r\n"
+                         "> M\r\n?\r\n"
+                         "> S 0400 FF\b \bE\r\n"
+                         "> M 3FE\r\n"
+                         "03FE: 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                         "> Q\r\n"
+                         "BYE\r\n");
     EXPECT_NE(board.err.find("invalid transfer register : pc = [e1a8]"), std::string::npos)
         << board.err;
 

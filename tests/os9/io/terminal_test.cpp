@@ -123,9 +123,9 @@ TEST_F(IoTerminal, AHostLineEndingInCrLfIsOneLineInPiecesToo) {
 
 // SCF's option section as a character device that is not a terminal has it.
 std::string usual_character_options() {
-    const uint8_t bytes[32] = {0,    0,    1,    0,    1,    1,    0,    0,    24,
-                               0x08, 0x18, 0x0D, 0x1B, 0x04, 0x01, 0x17, 0x03, 0x05,
-                               0x08, 0x07, 0,    0,    0,    0,    0x11, 0x13};
+    const uint8_t bytes[32] = {0,    0,    1,    0,    1,    1,    0,    0,    24,   0x08, 0x18,
+                               0x0D, 0x1B, 0x04, 0x01, 0x17, 0x03, 0x05, 0x08, 0x07, 0,    0,
+                               0,    0,    0x11, 0x13};
     return std::string(reinterpret_cast<const char*>(bytes), 32);
 }
 
@@ -137,8 +137,7 @@ TEST_F(IoTerminal, OptionSectionOfWhatTheStreamReallyIs) {
         std::string options;
     } streams[] = {
         {"pipe", input("x"), std::string(1, '\2') + std::string(31, '\0')},
-        {"file", wrap(fopen((work + "/data").c_str(), "r")),
-         std::string(1, '\1') + std::string(31, '\0')},
+        {"file", wrap(fopen((work + "/data").c_str(), "r")), std::string(1, '\1') + std::string(31, '\0')},
         {"character device", wrap(fopen("/dev/null", "r")), usual_character_options()},
     };
     for (const auto& stream : streams) {

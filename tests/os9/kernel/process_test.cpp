@@ -93,8 +93,9 @@ TEST_F(process_test, ExitEndsTheProcessWithB) {
         uint8_t code;
         std::string message;
     };
-    for (const example& e : {example{0, ""}, example{3, "ERROR #3 \n"},
-                             example{216, "ERROR #216 - Path Name Not Found\n"}}) {
+    for (const example& e :
+         {example{0, ""}, example{3, "ERROR #3 \n"},
+          example{216, "ERROR #216 - Path Name Not Found\n"}}) {
         machine->b = e.code;
         forget_error_output(); // each example is a run of its own
         child_result result = run_in_child(root.path(), [&] { call(0x06); });

@@ -416,8 +416,7 @@ TEST_F(runner_test, AnUnknownServiceFailsAndTheProgramGoesOn) {
     install("spd", {.name = "spd", .body = c.finish()});
     run_result result = run({"spd"});
     EXPECT_EQ(result.output, "before\n");
-    EXPECT_EQ(result.errors,
-              "os9run: service $0b (F$SSpd) not provided\nERROR #208 - Illegal Service Request\n");
+    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\nERROR #208 - Illegal Service Request\n");
     EXPECT_EQ(result.exit_status, 208);
 }
 

@@ -43,7 +43,7 @@ std::vector<int> os9_date(time_t when) {
 }
 
 struct stat host_stat(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     stat(path.c_str(), &info);
     return info;
 }
@@ -71,8 +71,9 @@ class DirsModules : public ::testing::Test {
 protected:
     os9_session session;
     void SetUp() override {
-        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd", "dirs_attrd",
-                                   "dirs_deldir", "dirs_touch", "dirs_cmpnam", "dirs_time"})
+        for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd",
+                                   "dirs_attrd", "dirs_deldir", "dirs_touch", "dirs_cmpnam",
+                                   "dirs_time"})
             session.install(module);
     }
 };
@@ -128,19 +129,15 @@ TEST_F(DirsModules, ListerReadsTheEntriesAndTheirDescriptors) {
     std::vector<std::string> lines = lines_of(extended.out);
     ASSERT_EQ(lines.size(), 6u);
     // name, attributes, size, date modified, links
-    EXPECT_EQ(
-        lines[4], "zeta 2f 00000005 " +
-                      [] {
-                          std::string date;
-                          char hex[3];
-                          for (int byte : os9_date(1700000000)) {
-                              snprintf(hex, sizeof hex, "%02x", byte);
-                              date += hex;
-                          }
-                          return date;
-                      }() +
-                      " 02")
-        << "rwe pr pe; 5 bytes; two links";
+    EXPECT_EQ(lines[4], "zeta 2f 00000005 " + [] {
+        std::string date;
+        char hex[3];
+        for (int byte : os9_date(1700000000)) {
+            snprintf(hex, sizeof hex, "%02x", byte);
+            date += hex;
+        }
+        return date;
+    }() + " 02") << "rwe pr pe; 5 bytes; two links";
     EXPECT_EQ(lines[2].substr(0, 22), "Alpha.txt 0b 0000012c ");
     EXPECT_EQ(lines[3].substr(0, 7), "sub af ") << "a directory 0755";
     EXPECT_EQ(lines[3].substr(7, 8), "00000060") << "three entries";
@@ -237,14 +234,9 @@ TEST_F(DirsModules, CmpNamComparesNamesInAnyLetterCase) {
         const char* second;
         const char* said;
     } cases[] = {
-        {"Foo.Bar", "fOO.bAR", "same"},
-        {"abc", "abc", "same"},
-        {"abc", "abd", "differ"},
-        {"abc", "ab", "differ"},
-        {"ab", "abc", "differ"},
-        {"a_1", "A_1", "same"},
-        {"x", "X", "same"},
-        {"at", "@t", "differ"},
+        {"Foo.Bar", "fOO.bAR", "same"}, {"abc", "abc", "same"},    {"abc", "abd", "differ"},
+        {"abc", "ab", "differ"},        {"ab", "abc", "differ"},   {"a_1", "A_1", "same"},
+        {"x", "X", "same"},             {"at", "@t", "differ"},
     };
     for (const auto& c : cases) {
         os9_result result = session.run({"dirs_cmpnam", c.first, c.second});

@@ -186,10 +186,7 @@ TEST(KernelRunner, HelpAndVersion) {
     os9_session session;
     os9_result help = session.run({"--help"});
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind(
-                  "usage: os9run [-h | --help | --version] [--] [command [argument ...]]\n", 0),
-              0u)
-        << help.out;
+    EXPECT_EQ(help.out.rfind("usage: os9run [-h | --help | --version] [--] [command [argument ...]]\n", 0), 0u) << help.out;
     for (const char* topic : {"OSNINEDIR", "OS9RUN_TRACE", "OS9RUN_TRACE_FILE", "Exit status"})
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     EXPECT_EQ(help.err, "");
