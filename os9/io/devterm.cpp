@@ -3,12 +3,14 @@
 // keys; whatever ends the process gives the terminal back as it was found.
 #include "os9/io/devterm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,19 +182,20 @@ int fdterm::write(const uint8_t* buffer, int count) {
     return static_cast<int>(written);
 }
 
+// A line goes out in one piece, so that lines of processes writing at once
+// on one stream (unbuffered standard error) do not mix.
 int fdterm::writln(const uint8_t* buffer, int count) {
-    int written = 0;
-    bool lf_only = lines_end_with_lf();
-    while (written < count) {
-        uint8_t ch = buffer[written];
-        bool ends_line = ch == carriage_return;
-        if ((!(ends_line && lf_only) && fputc(ch, stream) == EOF) ||
-            (ends_line && fputc('\n', stream) == EOF)) {
-            error = 245;
-            break;
-        }
-        written++;
-        if (ends_line) break;
+    int length = 0;
+    while (length < count && buffer[length] != carriage_return)
+        length++;
+    bool ends_line = length < count;
+    std::string line(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+    if (ends_line) line += lines_end_with_lf() ? "\n" : "\r\n";
+    size_t sent = fwrite(line.data(), 1, line.size(), stream);
+    int written = ends_line ? length + 1 : length;
+    if (sent < line.size()) {
+        error = 245;
+        written = static_cast<int>(std::min(sent, static_cast<size_t>(length)));
     }
     note_written(buffer, written);
     return written;

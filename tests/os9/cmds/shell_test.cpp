@@ -157,9 +157,15 @@ TEST_F(shell, RunsInTheBackgroundAndWaits) {
     EXPECT_TRUE(is_background_note(result.err)) << result.err;
 
     result = line("list missing &; w; w");
-    EXPECT_TRUE(is_background_note(result.err.substr(0, 5))) << result.err;
-    EXPECT_EQ(result.err.substr(5),
-              not_found("list", "missing") + failed("shell", "w", 226, "- No Children"));
+    // The background command may say what failed before or after the note.
+    std::string note = result.err.substr(0, 5), report = not_found("list", "missing");
+    if (result.err.rfind(report, 0) == 0) note = result.err.substr(report.size(), 5);
+    EXPECT_TRUE(is_background_note(note)) << result.err;
+    EXPECT_EQ(result.err.size(), note.size() + report.size() +
+                                     failed("shell", "w", 226, "- No Children").size());
+    EXPECT_NE(result.err.find(report), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.substr(note.size() + report.size()),
+              failed("shell", "w", 226, "- No Children"));
     EXPECT_EQ(result.exit_status, 226) << "the last w found no child";
 }
 
