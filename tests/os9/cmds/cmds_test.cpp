@@ -328,6 +328,7 @@ TEST_F(commands, TeeCopiesItsInputToTheOutputAndIntoEachNewFile) {
 
     result = run({"tee", "one"}, "z\n");
     EXPECT_EQ(result.exit_status, 218);
+    EXPECT_EQ(result.err, "tee: one: ERROR #218 - File Already Exists\n");
     EXPECT_EQ(result.out, "") << "nothing is read before every file is made";
     EXPECT_EQ(session.work.read("one"), "x\ry\r");
 }
