@@ -17,7 +17,7 @@ start    CLR     nfiles,U        the parameters are checked before any file
 .check   LBSR    skipsp
          BEQ     .create
          CMPA    #'-             no options: "-?" asks for this line
-         BEQ     .use
+         LBEQ    .use
          INCB
          CMPB    #MAXFILES
          BHI     .use
