@@ -5,29 +5,36 @@
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 inpath   RMB     1
 outpath  RMB     1
+from     RMB     2               where the two paths are named
+to       RMB     2
 fd       RMB     FD.LNK          attributes, owner and date of the original
 buffer   RMB     2048
          RMB     256             stack
          RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /copy/
-         FCB     1
+         FCB     2
 start    LBSR    skipsp
          BEQ     .use
          CMPA    #'-             no options: "-?" asks for this line
          BEQ     .use
-         LDA     #READ.
-         OS9     I$Open          X moves past the name
-         LBCS    exitb
-         STA     inpath,U
+         STX     from,U
+         LBSR    skipword        both paths are there before anything is done
          LBSR    skipsp
          BEQ     .use
          CMPA    #'-
          BEQ     .use
+         STX     to,U
+         LDX     from,U
+         LDA     #READ.
+         OS9     I$Open
+         BCS     .infail
+         STA     inpath,U
+         LDX     to,U
          LDA     #WRITE.
          LDB     #%00011011      read and write for the owner and others
          OS9     I$Create
-         LBCS    exitb
+         BCS     .outfail
          STA     outpath,U
          LDA     inpath,U        a device without descriptors has nothing
          LDB     #SS.FD          to carry over
@@ -48,16 +55,20 @@ start    LBSR    skipsp
          LDA     outpath,U
          OS9     I$Write
          BCC     .block
-         LBRA    exitb
+         BRA     .outfail
 .end     CMPB    #E$EOF
-         LBNE    exitb
+         BNE     .infail
          LDA     outpath,U
          OS9     I$Close
-         LBCS    exitb
+         BCS     .outfail
          LDA     inpath,U
          OS9     I$Close
-         LBCS    exitb
          LBRA    exit0
+.infail  LDX     from,U
+         BRA     .fail
+.outfail LDX     to,U
+.fail    LBSR    patherr
+         LBRA    exitb
 .use     LEAX    use,PCR
          LBRA    usage
 use      FCC     "Use: copy <from> <to>"

@@ -18,7 +18,7 @@ line     RMB     128
          RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /dir/
-         FCB     1
+         FCB     2
 start    LDA     #DIR.+READ.
          STA     mode,U
          CLR     extended,U
@@ -52,7 +52,11 @@ start    LDA     #DIR.+READ.
          LDX     title,U
          LDA     mode,U
          OS9     I$Open
-         LBCS    exitb
+         BCC     .opened
+         LDX     title,U
+         LBSR    patherr
+         LBRA    exitb
+.opened
          STA     dirpath,U
          LBSR    header
 .next    LDA     dirpath,U

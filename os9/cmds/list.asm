@@ -1,44 +1,80 @@
 * list: writes the files named, one after the other, line by line on the
-* standard output.
+* standard output; with no path, its standard input. A file that cannot
+* be read is named on the standard error and the others are still listed;
+* the status is the first error.
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 inpath   RMB     1
+status   RMB     1               the first error, 0 while there is none
+pathname RMB     2               where the path being listed is named
 line     RMB     256
          RMB     256             stack
          RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /list/
-         FCB     1
-start    LBSR    skipsp
-         BEQ     .use
+         FCB     2
+start    CLR     status,U
+         LBSR    skipsp
+         BNE     .file
+         CLR     inpath,U        no path: the standard input
+         BSR     copy
+         LBCS    exitb
+         LBRA    exit0
 .file    CMPA    #'-             no options: "-?" asks for this line
          BEQ     .use
+         STX     pathname,U
          LDA     #READ.
          OS9     I$Open          X moves past the name
-         LBCS    exitb
+         BCS     .fail
          STA     inpath,U
          PSHS    X
-.line    LDA     inpath,U
+         BSR     copy
+         PSHS    B,CC
+         LDA     inpath,U
+         OS9     I$Close
+         PULS    B,CC
+         PULS    X
+         BCC     .next
+         PSHS    X
+         LDX     pathname,U
+         BSR     .report
+         PULS    X
+         BRA     .next
+.fail    LDX     pathname,U
+         BSR     .report
+         LBSR    skipword
+.next    LBSR    skipsp
+         BNE     .file
+         LDB     status,U
+         LBRA    exitb
+.report  LBSR    patherr
+         TST     status,U
+         BNE     .known
+         STB     status,U
+.known   RTS
+.use     LEAX    use,PCR
+         LBRA    usage
+
+* copy: the lines of inpath to the standard output; C set and B = the
+* error when reading or writing fails.
+copy     LDA     inpath,U
          LEAX    line,U
          LDY     #256
          OS9     I$ReadLn
          BCS     .end
          LDA     #StdOut
          OS9     I$WritLn
-         BCC     .line
-         LBRA    exitb
+         BCC     copy
+         RTS
 .end     CMPB    #E$EOF
-         LBNE    exitb
-         LDA     inpath,U
-         OS9     I$Close
-         LBCS    exitb
-         PULS    X
-         LBSR    skipsp
-         BNE     .file
-         LBRA    exit0
-.use     LEAX    use,PCR
-         LBRA    usage
-use      FCC     "Use: list <path> [<path> ...]"
+         BNE     .bad
+         CLRB
+         RTS
+.bad     ORCC    #$01
+         RTS
+use      FCC     "Use: list [<path> ...]"
+         FCB     CR
+         FCC     "  with no path: the standard input"
          FCB     CR,0
          INCLUDE cmds.inc
          EMOD

@@ -1,43 +1,72 @@
 * merge: copies the files named, one after the other, byte for byte to
-* the standard output.
+* the standard output. A file that cannot be read is named on the standard
+* error and the others are still copied; the status is the first error.
          INCLUDE os9defs.inc
          MOD     eom,name,Prgrm+Objct,ReEnt+1,start,size
 inpath   RMB     1
+status   RMB     1               the first error, 0 while there is none
+pathname RMB     2
 buffer   RMB     2048
          RMB     256             stack
          RMB     256             the parameters, at the top of the area
 size     EQU     .
 name     FCS     /merge/
-         FCB     1
-start    LBSR    skipsp
+         FCB     2
+start    CLR     status,U
+         LBSR    skipsp
          BEQ     .use
 .file    CMPA    #'-             no options: "-?" asks for this line
          BEQ     .use
+         STX     pathname,U
          LDA     #READ.
          OS9     I$Open          X moves past the name
-         LBCS    exitb
+         BCS     .fail
          STA     inpath,U
          PSHS    X
-.block   LDA     inpath,U
+         BSR     copy
+         PSHS    B,CC
+         LDA     inpath,U
+         OS9     I$Close
+         PULS    B,CC
+         PULS    X
+         BCC     .next
+         PSHS    X
+         LDX     pathname,U
+         BSR     .report
+         PULS    X
+         BRA     .next
+.fail    LDX     pathname,U
+         BSR     .report
+         LBSR    skipword
+.next    LBSR    skipsp
+         BNE     .file
+         LDB     status,U
+         LBRA    exitb
+.report  LBSR    patherr
+         TST     status,U
+         BNE     .known
+         STB     status,U
+.known   RTS
+.use     LEAX    use,PCR
+         LBRA    usage
+
+* copy: the bytes of inpath to the standard output; C set and B = the
+* error when reading or writing fails.
+copy     LDA     inpath,U
          LEAX    buffer,U
          LDY     #2048
          OS9     I$Read
          BCS     .end
          LDA     #StdOut
          OS9     I$Write
-         BCC     .block
-         LBRA    exitb
+         BCC     copy
+         RTS
 .end     CMPB    #E$EOF
-         LBNE    exitb
-         LDA     inpath,U
-         OS9     I$Close
-         LBCS    exitb
-         PULS    X
-         LBSR    skipsp
-         BNE     .file
-         LBRA    exit0
-.use     LEAX    use,PCR
-         LBRA    usage
+         BNE     .bad
+         CLRB
+         RTS
+.bad     ORCC    #$01
+         RTS
 use      FCC     "Use: merge <path> [<path> ...]"
          FCB     CR,0
          INCLUDE cmds.inc

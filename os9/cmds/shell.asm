@@ -14,7 +14,9 @@
 *   * ...          a comment line
 * Built-in commands: chd dir (data directory), chx dir (execution
 * directory), w (wait for one child), ex cmd ... (chain to the command; ex
-* alone ends the shell).
+* alone ends the shell), exit [code] (ends the shell with the code, or with
+* the last command's status), quit (the same as exit, unless a module of
+* that name is there).
 * Double quotes keep ; ! & < > and blanks inside them from the shell; the
 * quotes stay in the parameters.
 *
@@ -25,12 +27,16 @@
 * commands (a script); otherwise the parameters are one command line, with
 * enclosing double quotes removed (shell "echo a; echo b").
 *
-* Errors (a command that cannot be started, a redirection that cannot be
-* opened, a child's non-zero exit status) print the OS-9 error line
-* (F$PErr) and the shell goes on. End of input ends it with status 0. A
-* keyboard interrupt or abort ends the running command, not the shell (the
-* intercept routine only notes it); a non-interactive shell then stops and
-* ends with the signal code.
+* Errors of the shell's own (a command that cannot be started, a
+* redirection that cannot be opened) print "shell: NAME: ERROR #nnn - text"
+* and the shell goes on; a command that fails says so itself, as the
+* commands that come with os9run do. The status of a command is its exit
+* status (of a pipeline, its last command's), or the error that kept it
+* from starting. A shell that runs a command line, a script or lines from a
+* pipe or file ends with the status of the last command; an interactive
+* one ends with 0 at the end of input. A keyboard interrupt or abort ends
+* the running command, not the shell (the intercept routine only notes
+* it); a non-interactive shell then stops and ends with the signal code.
 *
 * Re-entrant: every variable lives in the data area at U.
          INCLUDE os9defs.inc
@@ -47,6 +53,8 @@ interact RMB     1             nonzero: input is a terminal, prompt
 signal   RMB     1             code of the last signal (0: none)
 skip     RMB     1             nonzero: the rest of the pipeline is not run
 newlined RMB     1             nonzero: a new line followed the signal
+lastst   RMB     1             status of the last command
+failed   RMB     2             the name of what failed to start
 stop     RMB     1             what ended the command parsed: CR ; ! &
 exflag   RMB     1             nonzero: the command was given to ex
 both     RMB     1             nonzero: >>> (output and errors to one file)
@@ -76,7 +84,7 @@ line     RMB     256
 size     EQU     .
 
 name     FCS     /shell/
-         FCB     1             edition
+         FCB     2             edition
 
 prompt   FCC     /OS9: /
 promptsz EQU     *-prompt
@@ -90,6 +98,12 @@ exname   FCC     /ex/
          FCB     C$CR
 wname    FCC     /w/
          FCB     C$CR
+exitname FCC     /exit/
+         FCB     C$CR
+quitname FCC     /quit/
+         FCB     C$CR
+exituse  FCC     "Use: exit [<code 0-255>]"
+         FCB     C$CR,0
 crline   FCB     C$CR
 
 * Entry: X = parameters (ending with CR), U = data area.
@@ -104,6 +118,7 @@ keep     LDA     ,X+
          LDA     #C$CR
          STA     ,Y
 kept     CLR     signal,U
+         CLR     lastst,U
          CLR     nkids,U
          CLR     extra,U
          CLR     interact,U
@@ -207,7 +222,9 @@ broken   OS9     F$PErr
 atend    TST     interact,U    leave the terminal on a new line
          BEQ     finish
          LBSR    newline
-finish   CLRB
+         CLRB
+         OS9     F$Exit
+finish   LDB     lastst,U
          OS9     F$Exit
 
 * The intercept routine: U = data area, B = signal code.
@@ -466,8 +483,10 @@ ownot    ANDCC   #%11111011    clear Z
          PULS    X,PC
 
 * Runs the command parsed: a built-in, or a child with its paths set.
-launch   TST     exflag,U
-         BNE     doex
+launch   LEAX    cmdname,U
+         STX     failed,U
+         TST     exflag,U
+         LBNE    doex
          LDA     cmdname,U
          CMPA    #C$CR
          BEQ     lret
@@ -480,9 +499,19 @@ launch   TST     exflag,U
          LEAY    wname,PCR
          LBSR    isname
          BEQ     dowait
+         LEAY    exitname,PCR
+         LBSR    isname
+         BEQ     doexit
+         CLR     lastst,U
          LBSR    findcmd
-         BCS     lfail
-         LBSR    setpaths
+         BCC     lfound
+         PSHS    B             quit leaves the shell unless it is a command
+         LEAY    quitname,PCR
+         LBSR    isname
+         PULS    B
+         BEQ     doexit
+         BRA     lfail
+lfound   LBSR    setpaths
          BCS     lfail
          PSHS    U
          LEAX    cmdname,U
@@ -500,21 +529,48 @@ lundo    PSHS    B             the command did not start: paths back
          LBSR    restore
          PULS    B
 lfail    INC     skip,U
-         OS9     F$PErr
+         STB     lastst,U
+         LDX     failed,U
+         LBSR    patherr
 lret     RTS
 
 dochd    LDA     #READ.
          BRA     chdir
 dochx    LDA     #EXEC.
 chdir    LDX     parbeg,U
+         STX     failed,U
          OS9     I$ChgDir
          BCS     lfail
+         CLR     lastst,U
          RTS
 
+* w: a child's status is the command's; no child is an error.
 dowait   OS9     F$Wait
          BCS     lfail
-         TSTB
-         BNE     lfail
+         STB     lastst,U
+         RTS
+
+* exit [code]: without a code, the status of the command before.
+doexit   LDX     parbeg,U
+         LBSR    skipsp
+         BEQ     exlast
+         LBSR    decnum
+         BCS     exbad
+         TSTA
+         BNE     exbad
+         PSHS    B
+         LBSR    skipsp
+         PULS    B
+         BNE     exbad
+         OS9     F$Exit
+exlast   LDB     lastst,U
+         OS9     F$Exit
+exbad    LEAX    exituse,PCR
+         LDA     #StdErr
+         LBSR    puts
+         LDB     #1
+         STB     lastst,U
+         INC     skip,U
          RTS
 
 doex     LDA     cmdname,U
@@ -535,7 +591,7 @@ exrun    LBSR    findcmd
          LDD     #(Prgrm+Objct)*256
          OS9     F$Chain
          PULS    U
-         BRA     lundo         only a failed chain comes back
+         LBRA    lundo         only a failed chain comes back
 
 * C clear when the command's module is in memory or its file in the
 * execution directory opens and begins with a module header; else C set and
@@ -602,15 +658,17 @@ setpaths LDA     #none
          TST     rin,U
          BEQ     sp1
          LEAX    rin,U
+         STX     failed,U
          LDA     #READ.
          OS9     I$Open
-         BCS     spfail
+         LBCS    spfail
          STA     opened,U
          STA     stdnew,U
 sp1      LDA     stop,U
          CMPA    #'!
          BNE     sp2
          LEAX    pipename,PCR
+         STX     failed,U
          LDA     #UPDAT.
          OS9     I$Open
          BCS     spfail
@@ -619,6 +677,7 @@ sp1      LDA     stop,U
 sp2      TST     rout,U
          BEQ     sp3
          LEAX    rout,U
+         STX     failed,U
          LDA     #WRITE.
          LDB     #fileattr
          OS9     I$Create
@@ -631,6 +690,7 @@ sp2      TST     rout,U
 sp3      TST     rerr,U
          BEQ     sp4
          LEAX    rerr,U
+         STX     failed,U
          LDA     #WRITE.
          LDB     #fileattr
          OS9     I$Create
@@ -744,17 +804,17 @@ waitall  LDA     nkids,U
          BCS     wanone
          BSR     dropkid
          BCS     waitall
-         TSTB
+         CMPA    lastid,U      the pipeline's status is its last command's
+         BNE     wasig
+         STB     lastst,U
+wasig    TSTB
          BEQ     waitall
-         TST     signal,U      after a keyboard signal the report starts
-         BEQ     wareport      a line of its own, once
+         TST     signal,U      after a keyboard signal: a new line, once
+         BEQ     waitall
          TST     newlined,U
-         BNE     wareport
+         BNE     waitall
          INC     newlined,U
-         PSHS    B
          LBSR    newline
-         PULS    B
-wareport OS9     F$PErr
          BRA     waitall
 wanone   CLR     nkids,U       no child left to wait for
          CLR     extra,U
@@ -822,5 +882,6 @@ newline  LEAX    crline,PCR
          OS9     I$WritLn
          RTS
 
+         INCLUDE cmds.inc
          EMOD
 eom      EQU     *

@@ -17,7 +17,7 @@ start    CLR     nfiles,U        the parameters are checked before any file
 .check   LBSR    skipsp
          BEQ     .create
          CMPA    #'-             no options: "-?" asks for this line
-         BEQ     .use
+         LBEQ    .use
          INCB
          CMPB    #MAXFILES
          BHI     .use
@@ -29,10 +29,16 @@ start    CLR     nfiles,U        the parameters are checked before any file
 .create  PULS    X
 .next    LBSR    skipsp
          BEQ     .copy
+         PSHS    X
          LDA     #WRITE.
          LDB     #%00011011      read and write for the owner and others
          OS9     I$Create        X moves past the name
-         LBCS    exitb
+         PULS    Y               (PULS leaves C and B alone)
+         BCC     .made
+         TFR     Y,X
+         LBSR    patherr
+         LBRA    exitb
+.made
          LEAY    outpaths,U
          LDB     nfiles,U
          STA     B,Y

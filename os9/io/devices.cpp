@@ -55,18 +55,21 @@ bool bundled_root(std::string& root) {
     folder.erase(folder.rfind('/'));
     for (const char* relative : {OS9_INSTALLED_ROOT, OS9_BUILD_ROOT}) {
         if (is_directory(folder + "/" + relative)) {
-            root = folder + "/" + relative;
+            // Without the "../" steps, as messages show it.
+            char* resolved = realpath((folder + "/" + relative).c_str(), nullptr);
+            root = resolved ? resolved : folder + "/" + relative;
+            free(resolved);
             return true;
         }
     }
     return false;
 }
 
-// OSNINEDIR as it is; else HOME/OS9 when it exists; else the root that comes
-// with os9run; else HOME/OS9 all the same, where no command will be found.
+// OSNINEDIR as it is (empty counts as unset); else HOME/OS9 when it exists; else the root that
+// comes with os9run; else HOME/OS9 all the same, where no command will be found.
 bool find_root(std::string& root) {
     const char* home = getenv("HOME");
-    if (const char* os9_dir = getenv("OSNINEDIR")) {
+    if (const char* os9_dir = getenv("OSNINEDIR"); os9_dir && *os9_dir) {
         root = os9_dir;
         return true;
     }

@@ -3,17 +3,20 @@
 // keys; whatever ends the process gives the terminal back as it was found.
 #include "os9/io/devterm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "os9/io/host_errors.h"
+#include "os9/io/line_editor.h"
 #include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
@@ -175,12 +178,39 @@ int fdterm::readln(uint8_t* buffer, int count) {
     }
     clearerr(lines);
     host_terminal::note_use();
-    terminal->read_waits = host_terminal::a_line; // before the prompt shows
+    return edit_line(fileno(lines), buffer, count);
+}
+
+// The line is edited here, in the terminal's key mode (before the prompt
+// shows, so that no key typed after it is the host's to edit).
+int fdterm::edit_line(int from, uint8_t* buffer, int count) {
+    terminal->read_waits = host_terminal::editing;
+    terminal->edit_mode();
     flush_waiting_output();
-    int got = read_line(lines, buffer, count, true);
+    // The echo goes where the keys come from, or to a standard path on a terminal.
+    int echo_to = from;
+    if ((fcntl(from, F_GETFL) & O_ACCMODE) == O_RDONLY) echo_to = isatty(2) ? 2 : 1;
+    int signal_code = 0;
+    int got = line_editor::read_line(*terminal, from, echo_to, buffer, count, signal_code);
     terminal->read_waits = host_terminal::nothing;
-    if (got > 0) raise_case(buffer, got);
-    return got;
+    terminal->line_mode();
+    if (got >= 0) {
+        if (got > 0) raise_case(buffer, got);
+        return got;
+    }
+    error = got == line_editor::end_of_file   ? 211
+            : got == line_editor::interrupted ? signal_code
+                                              : 244;
+    return -1;
+}
+
+// Lines end with CR LF on a terminal, with the host's LF in a host file or pipe.
+bool fdterm::lines_end_with_lf() const {
+    return stream_kind == kind::file || stream_kind == kind::pipe;
+}
+
+void fdterm::note_written(const uint8_t* buffer, int count) {
+    if (terminal) line_editor::note_output(buffer, count);
 }
 
 // Bytes the host refuses are reported, with the count that went out.
@@ -190,25 +220,31 @@ int fdterm::write(const uint8_t* buffer, int count) {
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
     size_t written = fwrite(buffer, 1, static_cast<size_t>(count), stream);
+    note_written(buffer, static_cast<int>(written));
     if (written < static_cast<size_t>(count)) output_failed();
     return static_cast<int>(written);
 }
 
+// A line goes out in one piece, so that lines of processes writing at once
+// on one stream (unbuffered standard error) do not mix.
 int fdterm::writln(const uint8_t* buffer, int count) {
     if (standard_stream_closed(stream)) return output_closed();
     if (terminal) host_terminal::note_use();
     std::vector<uint8_t> raised;
     buffer = as_shown(buffer, count, raised);
-    int written = 0;
-    while (written < count) {
-        uint8_t ch = buffer[written];
-        if (fputc(ch, stream) == EOF || (ch == carriage_return && fputc('\n', stream) == EOF)) {
-            output_failed();
-            break;
-        }
-        written++;
-        if (ch == carriage_return) break;
+    int length = 0;
+    while (length < count && buffer[length] != carriage_return)
+        length++;
+    bool ends_line = length < count;
+    std::string line(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+    if (ends_line) line += lines_end_with_lf() ? "\n" : "\r\n";
+    size_t sent = fwrite(line.data(), 1, line.size(), stream);
+    int written = ends_line ? length + 1 : length;
+    if (sent < line.size()) {
+        output_failed();
+        written = static_cast<int>(std::min(sent, static_cast<size_t>(length)));
     }
+    note_written(buffer, written);
     return written;
 }
 

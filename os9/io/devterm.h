@@ -58,6 +58,9 @@ private:
     bool upper_case_only() const;
     void raise_case(uint8_t* buffer, int count) const;
     const uint8_t* as_shown(const uint8_t* buffer, int count, std::vector<uint8_t>& copy) const;
+    int edit_line(int from, uint8_t* buffer, int count);
+    bool lines_end_with_lf() const;
+    void note_written(const uint8_t* buffer, int count);
     int read_keys(FILE* from, uint8_t* buffer, int count);
     void get_options(uint8_t (&area)[host_terminal::option_size]);
     void set_options(const uint8_t (&area)[host_terminal::option_size]);

@@ -178,6 +178,16 @@ void host_terminal::key_mode() {
     apply(key_attributes());
 }
 
+termios host_terminal::edit_attributes() const {
+    termios wanted = key_attributes();
+    wanted.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+    return wanted;
+}
+
+void host_terminal::edit_mode() {
+    apply(edit_attributes());
+}
+
 // The shell that let a stopped process go on has its own attributes on the
 // terminal; a process waiting in a read takes the terminal back, as long as
 // it is in the foreground (one in the background leaves it alone).
@@ -186,8 +196,9 @@ void host_terminal::on_continue(int) {
     for (int i = 0; i < terminal_count; i++) {
         host_terminal& terminal = terminals[i];
         if (terminal.read_waits == nothing || tcgetpgrp(terminal.fd) != getpgrp()) continue;
-        terminal.apply(terminal.read_waits == keys ? terminal.key_attributes()
-                                                   : terminal.line_attributes());
+        terminal.apply(terminal.read_waits == keys      ? terminal.key_attributes()
+                       : terminal.read_waits == editing ? terminal.edit_attributes()
+                                                        : terminal.line_attributes());
     }
     errno = saved;
 }

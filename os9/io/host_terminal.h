@@ -64,9 +64,13 @@ public:
     static void note_use();
     // A key read in key mode shown as SCF echoes it: the byte itself.
     void echo(uint8_t key);
+    // Keys as typed, not echoed, signal keys as keys: the line editor's.
+    void edit_mode();
+    // The host's own key for a control character (VINTR, VQUIT, ...).
+    cc_t host_key(int index) const { return start.c_cc[index]; }
     // What a read on the terminal waits for, so that a process continued
     // after a stop (Ctrl-Z) can put the terminal back into that mode.
-    enum waiting : sig_atomic_t { nothing, a_line, keys };
+    enum waiting : sig_atomic_t { nothing, a_line, keys, editing };
     volatile sig_atomic_t read_waits;
     // Columns and rows of the window; 80 and 24 when the host does not say.
     void window_size(int& columns, int& rows) const;
@@ -92,6 +96,7 @@ private:
     void initial_options();
     termios line_attributes() const;
     termios key_attributes() const;
+    termios edit_attributes() const;
     void apply(const termios& wanted);
     static void after_fork_in_child();
     static void on_continue(int);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os9/io/devdrvr.h"
+#include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 
@@ -216,10 +217,12 @@ void os9::i_rdln() {
 }
 
 void os9::i_write() {
+    if (a == 2) note_error_output();
     write_from_memory(*this, &fdes::write, "i_write");
 }
 
 void os9::i_wrln() {
+    if (a == 2) note_error_output();
     write_from_memory(*this, &fdes::writln, "i_wrln");
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
+#include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
+#include "os9/io/fdstream.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
 
@@ -22,6 +25,46 @@ constexpr uint16_t module_start = 0x0800;
 constexpr int32_t image_end = 0x10000;
 constexpr int header_size = 14;
 constexpr uint8_t carriage_return = 0x0D;
+
+// The path without "." steps, and ".." steps taken back where they can be,
+// as a message shows it.
+std::string tidy_path(const std::string& path) {
+    std::vector<std::string> steps;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        std::string step = path.substr(at, end - at);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..")
+                steps.pop_back();
+            else if (path[0] != '/')
+                steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = end + 1;
+    }
+    std::string tidy = path[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < steps.size(); i++)
+        tidy += (i ? "/" : "") + steps[i];
+    return tidy.empty() ? "." : tidy;
+}
+
+// A module file the runner reads from the host by its own path.
+class module_file : public fdstream {
+public:
+    using fdstream::fdstream;
+    int write(const uint8_t*, int) override { return -1; }
+    int writln(const uint8_t*, int) override { return -1; }
+};
+
+// A command that names a host file, as a Unix shell runs ./prog: it has a
+// slash and the file is there.
+bool names_host_file(const char* name) {
+    struct stat info;
+    return strchr(name, '/') && stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 // Bytes of the parameter string with its CR, or -1 when no CR lies within
 // the room the data area has for it.
@@ -69,6 +112,7 @@ os9::os9() {
     f_delbit(); // pages $08-$F9 free
     mark_pages(0xFA00, 0xFFFF);
 
+    forget_error_output();      // a new run has told the user nothing yet
     write_word(0x0024, 0xFA00); // upper limit of usable memory
     write_word(0x0026, 0x0300); // module directory start
     write_word(0x0028, 0x0400); // and end
@@ -104,6 +148,20 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
         file->close();
         if (file->refs == 0) delete file;
     }
+    start_loaded_module(end, parameters);
+}
+
+void os9::start_module_file(fdes* file, const uint8_t* parameters) {
+    leave_program();
+    int32_t end = load_program_file(file);
+    file->close();
+    if (file->refs == 0) delete file;
+    start_loaded_module(end, parameters);
+}
+
+// The module loaded at module_start, ending at end (< 0: it did not fit),
+// started with its data area and parameters.
+void os9::start_loaded_module(int32_t end, const uint8_t* parameters) {
 
     // A file that is no module is not run, whatever its bytes would do.
     if (int error = check_header(memory + module_start,
@@ -236,6 +294,21 @@ void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
 }
 
 void os9::start_command(const char* name, const uint8_t* parameters) {
+    if (names_host_file(name)) {
+        FILE* stream = fopen(name, "rb");
+        if (!stream) {
+            int host_error = errno;
+            trace_call_ends_process(1);
+            b = host_error == EACCES ? 214 : 216;
+            f_perr();
+            if (paths[2]) paths[2]->sync();
+            fprintf(stderr, "os9run: cannot read %s: %s\n", tidy_path(name).c_str(),
+                    strerror(host_error));
+            end_process(1);
+        }
+        start_module_file(new module_file(nullptr, stream), parameters);
+        return;
+    }
     starting_command = true;
     start_program(name, parameters);
     starting_command = false;
@@ -247,6 +320,7 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     std::string host_file = path;
     if (auto* disk = dynamic_cast<devunix*>(device))
         host_file = std::string(disk->host_path) + (path + strlen(device->dev_name));
+    host_file = tidy_path(host_file);
     size_t slash = host_file.rfind('/');
     std::string module = host_file.substr(slash + 1);
     std::string directory = slash == 0 ? "/" : host_file.substr(0, slash);
@@ -255,9 +329,9 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
     std::string root;
     for (int i = 0; i < ndevices && root.empty(); i++)
         if (strcmp(devices[i]->dev_name, "/dd") == 0)
-            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = disk->host_path;
+            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = tidy_path(disk->host_path);
     const char* home = getenv("HOME");
-    const char* from = getenv("OSNINEDIR")                          ? "from OSNINEDIR"
+    const char* from = getenv("OSNINEDIR") && *getenv("OSNINEDIR")  ? "from OSNINEDIR"
                        : home && root == std::string(home) + "/OS9" ? "from HOME"
                                                                     : "the one os9run comes with";
     struct stat info;
@@ -282,4 +356,11 @@ void os9::explain_unreadable_module(const char* path, devdrvr* device) const {
     if (paths[2]) paths[2]->sync();
     fprintf(stderr, "os9run: the module file %s cannot be read: %s\n", host_file.c_str(),
             strerror(directory ? EISDIR : EACCES));
+
+void os9::report_command_error(uint8_t code) {
+    if (error_output_seen()) return;
+    uint8_t kept = b;
+    b = code;
+    f_perr();
+    b = kept;
 }

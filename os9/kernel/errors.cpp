@@ -2,6 +2,7 @@
 // path 2. Codes 10-80 are the language runtime's errors, marked with $AD.
 #include <cstdio>
 
+#include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 
@@ -153,5 +154,6 @@ const char* const error_messages[256] = {
 void os9::f_perr() {
     char line[128];
     int length = snprintf(line, sizeof line, "ERROR #%d %s\r", b, error_messages[b]);
+    note_error_output();
     if (paths[2]) paths[2]->writln(reinterpret_cast<const uint8_t*>(line), length);
 }

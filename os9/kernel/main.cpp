@@ -34,13 +34,17 @@ void stop_status_timer() {
     signal(SIGALRM, SIG_IGN);
 }
 
+constexpr const char* usage_line =
+    "usage: os9run [-h | --help | --version] [--] [command [argument ...]]\n";
+
 void print_usage() {
-    printf("usage: os9run [command [argument ...]]\n"
-           "       os9run --help | --version\n"
+    printf("%s"
            "\n"
            "Runs the OS-9 Level One command module COMMAND (default: shell) from the\n"
-           "execution directory /dd/CMDS, the CMDS directory of the OS-9 root. The\n"
-           "arguments, joined by spaces, become its parameter string.\n"
+           "execution directory /dd/CMDS, the CMDS directory of the OS-9 root; a\n"
+           "COMMAND with a / that names a file (./hello, /tmp/hello) is that module\n"
+           "file. The arguments, joined by spaces, become its parameter string.\n"
+           "Options come before the command; -- ends them.\n"
            "\n"
            "Debugger options, before the command (os9run --debug cmd ...):\n"
            "  --debug            start in the debugger, at the module's entry\n"
@@ -56,10 +60,12 @@ void print_usage() {
            "  OS9RUN_TRACE       1: a line for every service call on standard error,\n"
            "                     2: also the services' own detail lines\n"
            "  OS9RUN_TRACE_FILE  the file the trace goes to instead (appended to)\n"
+           "  OS9RUN_HISTORY     the file that keeps the lines typed at a terminal\n"
            "\n"
            "Exit status: the program's F$Exit status; 1 when the command cannot be\n"
            "started, executes an invalid instruction or its output cannot be written;\n"
-           "130 (131) when a keyboard interrupt (abort) ends it.\n");
+           "130 (131) when a keyboard interrupt (abort) ends it.\n",
+           usage_line);
 }
 
 // The arguments joined by single spaces and ended by CR; false when they do
@@ -84,13 +90,11 @@ bool set_up_trace() {
     const char* level_text = getenv("OS9RUN_TRACE");
     int level = 0;
     if (level_text && *level_text) {
-        char* end;
-        long value = strtol(level_text, &end, 10);
-        if (*end != '\0' || value < 0) {
+        if (strlen(level_text) != 1 || level_text[0] < '0' || level_text[0] > '2') {
             fprintf(stderr, "os9run: OS9RUN_TRACE is %s; use 0, 1 or 2\n", level_text);
             return false;
         }
-        level = value > trace_details ? trace_details : static_cast<int>(value);
+        level = level_text[0] - '0';
     }
     machine.trace_calls = level >= 1;
     machine.set_trace(level >= trace_details ? trace_details : 0);
@@ -134,24 +138,36 @@ debug::debugger& start_debugger(const debug::options& chosen) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-        print_usage();
-        return standard_output_intact() ? 0 : 1;
+    debug::options debugging;
+    // os9run's own options come before the command; all after it is the command's.
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; first++) {
+        const char* option = argv[first];
+        if (strcmp(option, "--") == 0) {
+            first++;
+            break;
+        }
+        if (int used = debugging.take_at(argc, argv, first, "os9run"); used != 0) {
+            if (used < 0) return 1;
+            first += used - 1;
+            continue;
+        }
+        if (strcmp(option, "-h") == 0 || strcmp(option, "--help") == 0) {
+            print_usage();
+            return standard_output_intact() ? 0 : 1;
+        }
+        if (strcmp(option, "--version") == 0) {
+            printf("os9run %s\n", TAVO_VERSION);
+            return standard_output_intact() ? 0 : 1;
+        }
+        fprintf(stderr, "os9run: unknown option %s\n%s", option, usage_line);
+        return 1;
     }
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        printf("os9run %s\n", TAVO_VERSION);
-        return standard_output_intact() ? 0 : 1;
-    }
+    argc -= first - 1;
+    argv += first - 1;
     if (machine.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
         return 1;
-    }
-    debug::options debugging;
-    if (int taken = debugging.take(argc, argv, "os9run"); taken != 0) {
-        if (taken < 0) return 1;
-        argv[taken] = argv[0]; // the command and its arguments as without the options
-        argv += taken;
-        argc -= taken;
     }
     if (!set_up_trace()) return 1;
     machine.catch_signals();

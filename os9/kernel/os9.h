@@ -82,6 +82,9 @@ public:
     // The runner's own start of its command: on a missing module it says
     // where it looked.
     void start_command(const char* name, const uint8_t* parameters);
+    // The runner's command ends with the error code: the OS-9 error line,
+    // unless the run has already said something on standard error.
+    void report_command_error(uint8_t code);
 
     // memory.cpp
     void set_trace(int level) { trace_level = level; }
@@ -241,6 +244,9 @@ private:
     int32_t load_from_directory(const uint8_t* name);
     void take_memory_for_program(int32_t end, int32_t top);
     bool module_header(const uint8_t* name, uint8_t* header);
+    // Loads the open module file (its last use is dropped) and prepares the process.
+    void start_module_file(fdes* file, const uint8_t* parameters);
+    void start_loaded_module(int32_t end, const uint8_t* parameters);
 
 public:
     int requested_memory_error(const uint8_t* name, int pages);

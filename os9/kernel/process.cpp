@@ -156,7 +156,7 @@ void os9::f_chain() {
 // A child's error is its parent's to report, as a shell does.
 void os9::f_exit() {
     trace_call_ends_process(b);
-    if (b != 0 && process_id == top_process) fprintf(stderr, "Exit code %d\n", b);
+    if (b != 0 && process_id == top_process) report_command_error(b);
     leave_program();
     end_process(b);
 }

@@ -404,7 +404,7 @@ TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
     Outcome checked =
         run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
     EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
-    EXPECT_EQ(checked.out, "DEFS OK\r\n"); // a line's CR, and LF for the host
+    EXPECT_EQ(checked.out, "DEFS OK\n"); // a line ends with LF on a host pipe
 }
 
 // The monitor of the assembler's tests, assembled by the program and run

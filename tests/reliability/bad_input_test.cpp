@@ -176,10 +176,10 @@ TEST_F(runner_input, ModuleFilesThatCannotBeStartedAreRefused) {
         std::vector<uint8_t> bytes;
         const char* line;
     };
-    const char* memory_full = "ERROR #207 - Memory Full\r\n";
+    const char* memory_full = "ERROR #207 - Memory Full\n";
     const bad_module modules[] = {
-        {"0 bytes", {}, "ERROR #205 - Illegal Module Header\r\n"},
-        {"5 bytes", {0x87, 0xCD, 0x00, 0x40, 0x00}, "ERROR #236 - Bad Module Header\r\n"},
+        {"0 bytes", {}, "ERROR #205 - Illegal Module Header\n"},
+        {"5 bytes", {0x87, 0xCD, 0x00, 0x40, 0x00}, "ERROR #236 - Bad Module Header\n"},
         {"70,000 bytes", too_long, memory_full},
         {"a module size past the image", size_past_image, memory_full},
         {"a storage size past the image", storage_past_image, memory_full},
@@ -198,7 +198,7 @@ TEST_F(runner_input, ACommandNameThatDoesNotFitIsABadPathName) {
     for (size_t length : {600, 2000}) {
         program_run result = run({std::string(length, 'c')});
         EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\r\n") << length;
+        EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\n") << length;
         EXPECT_EQ(result.exit_status, 1) << length;
     }
 }
@@ -212,7 +212,7 @@ TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
                     work.path(), work.path() + "/stdin", deadline_ms);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1),
-              "ERROR #216 - Path Name Not Found\r\n");
+              "ERROR #216 - Path Name Not Found\n");
     EXPECT_NE(result.errors.find("os9run: no module prog in "), std::string::npos) << result.errors;
     EXPECT_EQ(result.exit_status, 1);
 }
@@ -259,7 +259,7 @@ TEST_F(runner_input, PathNamesOf2000CharactersAreBadPathNames) {
             // U points at the CR at the end of the name: an empty parameter string.
             program_run result = run_module(call_and_exit(service.code, service.a, name, 0,
                                                           static_cast<uint16_t>(name.size() - 1)));
-            EXPECT_EQ(result.errors, "Exit code 215\n") << service.what;
+            EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\n") << service.what;
             EXPECT_EQ(result.exit_status, 215) << service.what;
         }
     }
@@ -271,7 +271,7 @@ TEST_F(runner_input, AParameterStringWithoutCrIsRefused) {
     std::string text = std::string(300, 'p') + "prog\r";
     for (uint8_t code : {sc::fork, sc::chain}) {
         program_run result = run_module(call_and_exit(code, 0x11, text, 300, 0));
-        EXPECT_EQ(result.errors, "Exit code 230\n") << int{code};
+        EXPECT_EQ(result.errors, "ERROR #230 - Illegal Parameter Area\n") << int{code};
         EXPECT_EQ(result.exit_status, 230) << int{code};
     }
 }

@@ -207,8 +207,8 @@ protected:
     bool wait_until_ready(int count, long deadline_at) {
         auto readies = [&] {
             int n = 0;
-            for (size_t at = output.find("ready\r\n"); at != std::string::npos;
-                 at = output.find("ready\r\n", at + 1))
+            for (size_t at = output.find("ready\n"); at != std::string::npos;
+                 at = output.find("ready\n", at + 1))
                 n++;
             return n;
         };
@@ -255,7 +255,7 @@ TEST_F(soak, ForkedPipelinesLeaveNoDescriptorsAndNoZombies) {
     runner = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a child failed or a service did: " << output;
-    EXPECT_EQ(output, "ready\r\nready\r\n");
+    EXPECT_EQ(output, "ready\nready\n");
 }
 
 } // namespace

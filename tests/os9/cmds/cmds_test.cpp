@@ -41,8 +41,9 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string exit_line(int code) {
-    return "Exit code " + std::to_string(code) + "\n";
+// What failed, named by the command that says so.
+std::string not_found(const std::string& who, const std::string& path) {
+    return who + ": " + path + ": ERROR #216 - Path Name Not Found\n";
 }
 
 // A root with every command in CMDS.
@@ -52,7 +53,8 @@ protected:
 
     void SetUp() override {
         // Dates are compared with the test's own idea of local time.
-        if (const char* zone = getenv("TZ")) session.environment.push_back(std::string("TZ=") + zone);
+        if (const char* zone = getenv("TZ"))
+            session.environment.push_back(std::string("TZ=") + zone);
         for (const std::string& name : command_names())
             session.install(name);
     }
@@ -63,8 +65,9 @@ protected:
 
 TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
     std::vector<std::string> names = command_names();
-    for (const char* expected : {"echo", "list", "copy", "del", "dir", "makdir", "pwd", "date",
-                                 "tee", "merge", "display", "sleep", "help"})
+    for (const char* expected : {"echo",   "list", "copy",  "del",     "dir",   "makdir", "pwd",
+                                 "date",   "tee",  "merge", "display", "sleep", "help",   "deldir",
+                                 "rename", "attr", "more",  "touch",   "cmp",   "dump",   "ident"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) {
         std::string bytes = module_bytes(name);
@@ -77,8 +80,9 @@ TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
         for (size_t i = 0; i < 9; i++)
             parity ^= byte(i);
         EXPECT_EQ(parity, 0xFF) << name << ": header parity";
-        uint32_t crc = ~crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(bytes.data()),
-                              bytes.size() - 3) & 0xFFFFFF;
+        uint32_t crc =
+            ~crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() - 3) &
+            0xFFFFFF;
         EXPECT_EQ(crc, uint32_t(byte(bytes.size() - 3)) << 16 | byte(bytes.size() - 2) << 8 |
                            byte(bytes.size() - 1))
             << name << ": CRC";
@@ -141,7 +145,7 @@ os9_result run_from(const std::string& directory, const std::vector<std::string>
 TEST(CommandRoot, Os9runFindsTheBuildTreesRootOfItsOwn) {
     scratch_directory work;
     os9_result result = run_from(work.path(), {}, {"echo", "found"});
-    EXPECT_EQ(result.out, "found\r\n");
+    EXPECT_EQ(result.out, "found\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
@@ -155,8 +159,8 @@ std::string host_time(const char* format, time_t moment = time(nullptr)) {
 
 std::string host_date(bool with_time, time_t moment = time(nullptr)) {
     const tm* local = localtime(&moment);
-    std::string text = host_time("%B ", moment) + std::to_string(local->tm_mday) +
-                       host_time(", %Y", moment);
+    std::string text =
+        host_time("%B ", moment) + std::to_string(local->tm_mday) + host_time(", %Y", moment);
     return with_time ? text + host_time("  %H:%M:%S", moment) : text;
 }
 
@@ -171,9 +175,9 @@ TEST_F(commands, EchoWritesItsParametersAsOneLine) {
         std::vector<std::string> arguments;
         std::string out;
     } cases[] = {
-        {{"echo", "hello", "world"}, "hello world\r\n"},
-        {{"echo"}, "\r\n"},
-        {{"echo", " two  spaces", "-x"}, " two  spaces -x\r\n"},
+        {{"echo", "hello", "world"}, "hello world\n"},
+        {{"echo"}, "\n"},
+        {{"echo", " two  spaces", "-x"}, " two  spaces -x\n"},
     };
     for (const auto& c : cases) {
         os9_result result = run(c.arguments);
@@ -188,7 +192,7 @@ TEST_F(commands, EchoWritesItsParametersAsOneLine) {
 TEST_F(commands, TheLongestParameterStringLeavesTheDataAlone) {
     std::string text(255, 'p');
     os9_result result = run({"echo", text});
-    EXPECT_EQ(result.out, text + "\r\n");
+    EXPECT_EQ(result.out, text + "\n");
     EXPECT_EQ(result.exit_status, 0);
 
     std::string path;
@@ -196,7 +200,7 @@ TEST_F(commands, TheLongestParameterStringLeavesTheDataAlone) {
         path += "./";
     session.work.write("file", "content\r");
     result = run({"list", path + "file"});
-    EXPECT_EQ(result.out, "content\r\n");
+    EXPECT_EQ(result.out, "content\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
 
     session.root.write("CMDS/tool", "module");
@@ -211,14 +215,18 @@ TEST_F(commands, ListWritesEachFileInTurnLineByLine) {
     session.work.write("cr.txt", "one\rtwo\r");
     session.work.write("long.txt", std::string(700, 'x') + "\rend");
     os9_result result = run({"list", "lf.txt", "cr.txt", "long.txt"});
-    EXPECT_EQ(result.out, "a\nb\none\r\ntwo\r\n" + std::string(700, 'x') + "\r\nend");
+    EXPECT_EQ(result.out, "a\nb\none\ntwo\n" + std::string(700, 'x') + "\nend");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, 0);
 
-    result = run({"list", "cr.txt", "missing.txt", "lf.txt"});
-    EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "stops at the file that cannot be opened";
-    EXPECT_EQ(result.err, exit_line(216));
-    EXPECT_EQ(result.exit_status, 216);
+    result = run({"list", "cr.txt", "missing.txt", "lf.txt", "gone"});
+    EXPECT_EQ(result.out, "one\ntwo\na\nb\n") << "goes on after the file that cannot be opened";
+    EXPECT_EQ(result.err, not_found("list", "missing.txt") + not_found("list", "gone"));
+    EXPECT_EQ(result.exit_status, 216) << "the first error";
+
+    result = run({"list"}, "from\nthe input\n");
+    EXPECT_EQ(result.out, "from\nthe input\n") << "no path: the standard input";
+    EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
 TEST_F(commands, CopyMakesAByteForByteCopyInANewFileOnly) {
@@ -253,7 +261,7 @@ TEST_F(commands, CopyMakesAByteForByteCopyInANewFileOnly) {
 }
 
 TEST_F(commands, MergeWritesTheFilesOneAfterTheOtherUnconverted) {
-    std::string first, second = "\r\n\0\xff tail";
+    std::string first, second = "\n\0\xff tail";
     for (int i = 0; i < 3000; i++)
         first += static_cast<char>(i);
     session.work.write("first", first);
@@ -277,9 +285,12 @@ TEST_F(commands, DelDeletesEachFileNamedFromTheDataOrExecutionDirectory) {
     EXPECT_FALSE(session.work.exists("b"));
     EXPECT_TRUE(session.work.exists("c"));
 
-    result = run({"del", "missing", "c"});
-    EXPECT_EQ(result.exit_status, 216);
-    EXPECT_TRUE(session.work.exists("c")) << "stops at the first failure";
+    session.work.write("d", "4");
+    result = run({"del", "missing", "c", "gone", "d"});
+    EXPECT_EQ(result.exit_status, 216) << "the first error";
+    EXPECT_EQ(result.err, not_found("del", "missing") + not_found("del", "gone"));
+    EXPECT_FALSE(session.work.exists("c")) << "goes on after a failure";
+    EXPECT_FALSE(session.work.exists("d"));
 
     session.root.write("CMDS/tool", "module");
     session.work.write("tool", "data");
@@ -306,17 +317,18 @@ TEST_F(commands, DisplayWritesTheBytesGivenInHexadecimal) {
 
 TEST_F(commands, TeeCopiesItsInputToTheOutputAndIntoEachNewFile) {
     os9_result result = run({"tee", "one", "two"}, "x\ny\n");
-    EXPECT_EQ(result.out, "x\r\ny\r\n");
+    EXPECT_EQ(result.out, "x\ny\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(session.work.read("one"), "x\ry\r");
     EXPECT_EQ(session.work.read("two"), "x\ry\r");
 
     result = run({"tee"}, "only out\n");
-    EXPECT_EQ(result.out, "only out\r\n");
+    EXPECT_EQ(result.out, "only out\n");
     EXPECT_EQ(result.exit_status, 0);
 
     result = run({"tee", "one"}, "z\n");
     EXPECT_EQ(result.exit_status, 218);
+    EXPECT_EQ(result.err, "tee: one: ERROR #218 - File Already Exists\n");
     EXPECT_EQ(result.out, "") << "nothing is read before every file is made";
     EXPECT_EQ(session.work.read("one"), "x\ry\r");
 }
@@ -328,7 +340,7 @@ TEST_F(commands, DateWritesTodayAndWithTTheTime) {
             os9_result result = run(with_time ? std::vector<std::string>{"date", option}
                                               : std::vector<std::string>{"date"});
             std::string after = host_date(with_time);
-            EXPECT_TRUE(at_either(result.out, before + "\r\n", after + "\r\n")) << result.out;
+            EXPECT_TRUE(at_either(result.out, before + "\n", after + "\n")) << result.out;
             EXPECT_EQ(result.exit_status, 0) << result.err;
         }
     }
@@ -342,17 +354,17 @@ TEST_F(commands, DirWritesTheNamesInColumnsUnderAHeader) {
     os9_result result = run({"dir"});
     std::string after = host_time("%Y/%m/%d %H:%M");
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    size_t header_end = result.out.find("\r\n") + 2;
-    EXPECT_TRUE(at_either(result.out.substr(0, header_end), " Directory of .  " + before + "\r\n",
-                          " Directory of .  " + after + "\r\n"))
+    size_t header_end = result.out.find("\n") + 1;
+    EXPECT_TRUE(at_either(result.out.substr(0, header_end), " Directory of .  " + before + "\n",
+                          " Directory of .  " + after + "\n"))
         << result.out;
-    EXPECT_EQ(result.out.substr(header_end), "a               a_much_longer_name.txt bb       ccc\r\n"
-                                             "sub\r\n")
+    EXPECT_EQ(result.out.substr(header_end), "a               a_much_longer_name.txt bb       ccc\n"
+                                             "sub\n")
         << "sorted, 16 columns a name, 4 names a line; hidden names left out";
 
     result = run({"dir", "sub"});
     EXPECT_EQ(result.out.substr(0, 17), " Directory of sub");
-    EXPECT_EQ(result.out.substr(result.out.find("\r\n")), "\r\n") << "an empty directory";
+    EXPECT_EQ(result.out.substr(result.out.find("\n")), "\n") << "an empty directory";
 }
 
 TEST_F(commands, DirWithXListsTheExecutionDirectory) {
@@ -361,7 +373,7 @@ TEST_F(commands, DirWithXListsTheExecutionDirectory) {
     own.root.write("CMDS/tool", "module");
     os9_result result = own.run({"dir", "-x"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out.substr(result.out.find("\r\n") + 2), "dir             tool\r\n");
+    EXPECT_EQ(result.out.substr(result.out.find("\n") + 1), "dir             tool\n");
 }
 
 TEST_F(commands, DirWithEWritesOwnerDateAttributesSectorAndSize) {
@@ -372,7 +384,7 @@ TEST_F(commands, DirWithEWritesOwnerDateAttributesSectorAndSize) {
     os9_result result = run({"dir", "-e"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = result.out.find("\r\n", at)) != std::string::npos; at = end + 2)
+    for (size_t at = 0, end; (end = result.out.find("\n", at)) != std::string::npos; at = end + 1)
         lines.push_back(result.out.substr(at, end - at));
     ASSERT_EQ(lines.size(), 5u) << result.out;
     EXPECT_EQ(lines[1], "Owner Last modified     Attributes Sector       Size Name");
@@ -404,7 +416,8 @@ TEST_F(commands, DirWithEWritesSizesUpToTheLargestOs9Size) {
         const char* name;
         off_t size;
         const char* column;
-    } files[] = {{"empty", 0, "          0"}, {"middle", 70000, "      70000"},
+    } files[] = {{"empty", 0, "          0"},
+                 {"middle", 70000, "      70000"},
                  {"most", 4294967295, " 4294967295"}};
     for (const auto& file : files) {
         session.work.write(file.name, "");
@@ -413,7 +426,7 @@ TEST_F(commands, DirWithEWritesSizesUpToTheLargestOs9Size) {
     os9_result result = run({"dir", "-e"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     for (const auto& file : files)
-        EXPECT_NE(result.out.find(std::string(file.column) + " " + file.name + "\r\n"),
+        EXPECT_NE(result.out.find(std::string(file.column) + " " + file.name + "\n"),
                   std::string::npos)
             << result.out;
 }
@@ -432,8 +445,10 @@ public:
         if (mkdtemp(pattern)) directory = pattern;
     }
     ~os9_named_directory() {
-        nftw(directory.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            directory.c_str(),
+            [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     std::string directory;
 };
@@ -445,16 +460,16 @@ TEST_F(commands, PwdWritesTheFullPathOfTheDataDirectory) {
         mkdir((top.directory + level).c_str(), 0755);
     for (const std::string& directory : {top.directory, deeper}) {
         os9_result result = run_from(directory, session.full_environment(), {"pwd"});
-        EXPECT_EQ(result.out, directory + "\r\n");
+        EXPECT_EQ(result.out, directory + "\n");
         EXPECT_EQ(result.exit_status, 0) << result.err;
     }
     os9_result result = run_from("/tmp", session.full_environment(), {"pwd"});
-    EXPECT_EQ(result.out, "/tmp\r\n") << "the top of a device is the device";
+    EXPECT_EQ(result.out, "/tmp\n") << "the top of a device is the device";
 }
 
 TEST_F(commands, PwdNamesTheDeviceWhenTheDataDirectoryIsOnAnOs9Disk) {
     os9_result result = run({"shell", "chd /dd/CMDS; pwd; chd /d1; pwd"});
-    EXPECT_EQ(result.out, "/dd/CMDS\r\n/d1\r\n");
+    EXPECT_EQ(result.out, "/dd/CMDS\n/d1\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
@@ -509,7 +524,7 @@ TEST_F(commands, HelpListsEveryCommand) {
     os9_result result = run({"help"});
     EXPECT_EQ(result.exit_status, 0);
     for (const std::string& name : command_names())
-        EXPECT_NE(result.out.find("\r\n  " + name + " "), std::string::npos) << name;
+        EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
 }
 
 // The command line of the demo: a pipe through tee into a file, the file
@@ -517,7 +532,7 @@ TEST_F(commands, HelpListsEveryCommand) {
 TEST_F(commands, TheDemoLineRunsTwiceInARow) {
     for (int time = 0; time < 2; time++) {
         os9_result result = run({"shell", "echo hello ! tee out; list out; del out"});
-        EXPECT_EQ(result.out, "hello\r\nhello\r\n") << time;
+        EXPECT_EQ(result.out, "hello\nhello\n") << time;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_FALSE(session.work.exists("out"));
@@ -531,33 +546,32 @@ TEST_F(commands, WrongParametersGiveTheUsageLine) {
         std::vector<std::string> arguments;
         std::string usage;
     } cases[] = {
-        {{"list"}, "Use: list <path> [<path> ...]\r\n"},
-        {{"list", "-?"}, "Use: list <path> [<path> ...]\r\n"},
-        {{"merge", "-?"}, "Use: merge <path> [<path> ...]\r\n"},
-        {{"copy", "-?"}, "Use: copy <from> <to>\r\n"},
-        {{"copy", "data", "-?"}, "Use: copy <from> <to>\r\n"},
-        {{"makdir", "-?"}, "Use: makdir <path> [<path> ...]\r\n"},
+        {{"list", "-?"}, "Use: list [<path> ...]\n"},
+        {{"merge", "-?"}, "Use: merge <path> [<path> ...]\n"},
+        {{"copy", "-?"}, "Use: copy <from> <to>\n"},
+        {{"copy", "data", "-?"}, "Use: copy <from> <to>\n"},
+        {{"makdir", "-?"}, "Use: makdir <path> [<path> ...]\n"},
         {{"tee", "-?"}, "Use: tee [<path> ...]"},
         {{"tee", "made", "-?"}, "Use: tee [<path> ...]"},
         {{"tee", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"},
          "Use: tee [<path> ...]"},
-        {{"dir", "-?"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
-        {{"date", "tt"}, "Use: date [-t]\r\n"},
-        {{"merge"}, "Use: merge <path> [<path> ...]\r\n"},
-        {{"copy", "data"}, "Use: copy <from> <to>\r\n"},
-        {{"del"}, "Use: del [-x] <path> [<path> ...]\r\n"},
-        {{"del", "-q", "data"}, "Use: del [-x] <path> [<path> ...]\r\n"},
-        {{"makdir"}, "Use: makdir <path> [<path> ...]\r\n"},
-        {{"dir", "-q"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
-        {{"dir", "one", "two"}, "Use: dir [-e] [-x] [<directory>]\r\n"},
-        {{"date", "-q"}, "Use: date [-t]\r\n"},
+        {{"dir", "-?"}, "Use: dir [-e] [-x] [<directory>]\n"},
+        {{"date", "tt"}, "Use: date [-t]\n"},
+        {{"merge"}, "Use: merge <path> [<path> ...]\n"},
+        {{"copy", "data"}, "Use: copy <from> <to>\n"},
+        {{"del"}, "Use: del [-x] <path> [<path> ...]\n"},
+        {{"del", "-q", "data"}, "Use: del [-x] <path> [<path> ...]\n"},
+        {{"makdir"}, "Use: makdir <path> [<path> ...]\n"},
+        {{"dir", "-q"}, "Use: dir [-e] [-x] [<directory>]\n"},
+        {{"dir", "one", "two"}, "Use: dir [-e] [-x] [<directory>]\n"},
+        {{"date", "-q"}, "Use: date [-t]\n"},
         {{"display"}, "Use: display <hex> [<hex> ...]"},
         {{"display", "4G"}, "Use: display <hex> [<hex> ...]"},
         {{"display", "100"}, "Use: display <hex> [<hex> ...]"},
-        {{"sleep"}, "Use: sleep <ticks>\r\n"},
-        {{"sleep", "x"}, "Use: sleep <ticks>\r\n"},
-        {{"sleep", "70000"}, "Use: sleep <ticks>\r\n"},
-        {{"sleep", "10", "20"}, "Use: sleep <ticks>\r\n"},
+        {{"sleep"}, "Use: sleep <ticks>\n"},
+        {{"sleep", "x"}, "Use: sleep <ticks>\n"},
+        {{"sleep", "70000"}, "Use: sleep <ticks>\n"},
+        {{"sleep", "10", "20"}, "Use: sleep <ticks>\n"},
     };
     session.work.write("data", "kept");
     for (const auto& c : cases) {

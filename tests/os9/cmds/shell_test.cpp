@@ -14,10 +14,16 @@
 namespace {
 
 std::string error_line(int code, const std::string& text) {
-    return "ERROR #" + std::to_string(code) + " " + text + "\r\n";
+    return "ERROR #" + std::to_string(code) + " " + text + "\n";
 }
-const std::string not_found = error_line(216, "- Path Name Not Found");
-const std::string file_exists = error_line(218, "- File Already Exists");
+// What failed, named by the command that says so.
+std::string failed(const std::string& who, const std::string& path, int code,
+                   const std::string& text) {
+    return who + ": " + path + ": " + error_line(code, text);
+}
+std::string not_found(const std::string& who, const std::string& path) {
+    return failed(who, path, 216, "- Path Name Not Found");
+}
 
 class shell : public ::testing::Test {
 protected:
@@ -40,15 +46,15 @@ TEST_F(shell, RunsTheCommandsOfALineOneAfterTheOther) {
     struct {
         std::string line, out;
     } cases[] = {
-        {"echo one", "one\r\n"},
-        {"/dd/cmds/echo by its path; ECHO in capitals", "by its path\r\nin capitals\r\n"},
-        {"echo one; echo  two  words ;echo three", "one\r\ntwo  words\r\nthree\r\n"},
-        {"  echo lead;;  ; echo end  ", "lead\r\nend\r\n"},
-        {"echo \"a; b ! c & d > e\"", "\"a; b ! c & d > e\"\r\n"},
-        {"\"echo enclosed; echo quotes\"", "enclosed\r\nquotes\r\n"},
-        {"shell \"echo inner; echo shell\"; echo outer", "inner\r\nshell\r\nouter\r\n"},
+        {"echo one", "one\n"},
+        {"/dd/cmds/echo by its path; ECHO in capitals", "by its path\nin capitals\n"},
+        {"echo one; echo  two  words ;echo three", "one\ntwo  words\nthree\n"},
+        {"  echo lead;;  ; echo end  ", "lead\nend\n"},
+        {"echo \"a; b ! c & d > e\"", "\"a; b ! c & d > e\"\n"},
+        {"\"echo enclosed; echo quotes\"", "enclosed\nquotes\n"},
+        {"shell \"echo inner; echo shell\"; echo outer", "inner\nshell\nouter\n"},
         {"* a comment; echo not run", ""},
-        {"echo ex; ex echo chained; echo not run", "ex\r\nchained\r\n"},
+        {"echo ex; ex echo chained; echo not run", "ex\nchained\n"},
         {"ex", ""},
     };
     for (const auto& c : cases) {
@@ -63,25 +69,25 @@ TEST_F(shell, RunsTheCommandsOfALineOneAfterTheOther) {
 TEST_F(shell, PipesEachCommandsOutputIntoTheNext) {
     session.work.write("text", "first\rsecond\r");
     os9_result result = line("list text");
-    EXPECT_EQ(result.out, "first\r\nsecond\r\n");
+    EXPECT_EQ(result.out, "first\nsecond\n");
 
     result = line("list text ! tee two");
-    EXPECT_EQ(result.out, "first\r\nsecond\r\n");
+    EXPECT_EQ(result.out, "first\nsecond\n");
     EXPECT_EQ(session.work.read("two"), "first\rsecond\r");
 
     result = line("echo through three ! tee a ! tee b");
-    EXPECT_EQ(result.out, "through three\r\n");
+    EXPECT_EQ(result.out, "through three\n");
     EXPECT_EQ(session.work.read("a"), "through three\r");
     EXPECT_EQ(session.work.read("b"), "through three\r");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, 0);
 
     result = line("echo echo from a pipe ! shell; echo list missing ! shell >>errors");
-    EXPECT_EQ(result.out, "from a pipe\r\n") << "a shell reads the command lines of a pipe";
-    EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
+    EXPECT_EQ(result.out, "from a pipe\n") << "a shell reads the command lines of a pipe";
+    EXPECT_EQ(session.work.read("errors"), "list: missing: ERROR #216 - Path Name Not Found\r");
 
     result = line("list text!tee!tee!tee!tee!tee!tee!tee c; echo after");
-    EXPECT_EQ(result.out, "first\r\nsecond\r\nafter\r\n") << "any length";
+    EXPECT_EQ(result.out, "first\nsecond\nafter\n") << "any length";
     EXPECT_EQ(session.work.read("c"), "first\rsecond\r");
     EXPECT_EQ(result.exit_status, 0);
 }
@@ -89,22 +95,23 @@ TEST_F(shell, PipesEachCommandsOutputIntoTheNext) {
 TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
     session.work.write("in", "one\rtwo\r");
     os9_result result = line("tee copy <in; echo to a file >out; echo > spaced  text");
-    EXPECT_EQ(result.out, "one\r\ntwo\r\n");
+    EXPECT_EQ(result.out, "one\ntwo\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(session.work.read("copy"), "one\rtwo\r");
     EXPECT_EQ(session.work.read("out"), "to a file\r");
     EXPECT_EQ(session.work.read("spaced"), "text\r");
 
     result = line("echo again >out; echo goes on");
-    EXPECT_EQ(result.out, "goes on\r\n");
-    EXPECT_EQ(result.err, file_exists) << "no append: I$Create refuses an existing file";
+    EXPECT_EQ(result.out, "goes on\n");
+    EXPECT_EQ(result.err, failed("shell", "out", 218, "- File Already Exists"))
+        << "no append: I$Create refuses an existing file";
     EXPECT_EQ(session.work.read("out"), "to a file\r");
 
     result = line("shell \"list missing\" >>errors; shell \"echo both; list missing\" >>>all");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(session.work.read("errors"), "ERROR #216 - Path Name Not Found\r");
-    EXPECT_EQ(session.work.read("all"), "both\rERROR #216 - Path Name Not Found\r");
+    EXPECT_EQ(session.work.read("errors"), "list: missing: ERROR #216 - Path Name Not Found\r");
+    EXPECT_EQ(session.work.read("all"), "both\rlist: missing: ERROR #216 - Path Name Not Found\r");
 
     result = line("ex echo chained >chained; echo not run");
     EXPECT_EQ(result.out, "");
@@ -114,55 +121,66 @@ TEST_F(shell, RedirectsInputOutputAndErrorsIntoNewFilesOnly) {
     // tee reads "in", not the pipe: when it has ended before echo writes,
     // no process can read the pipe any more and echo's write fails.
     std::string errors = result.err;
-    const std::string write_error = "ERROR #245 - Write Error\r\n";
-    if (size_t at = errors.find(write_error); at != std::string::npos)
-        errors.erase(at, write_error.size());
-    EXPECT_EQ(errors, not_found + not_found);
-    EXPECT_EQ(result.out, "one\r\ntwo\r\n") << "a redirection beats the pipe";
+    if (size_t at = errors.find("#245"); at != std::string::npos) {
+        size_t begin = errors.rfind('\n', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        size_t end = errors.find('\n', at);
+        errors.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+    }
+    EXPECT_EQ(errors, not_found("shell", "missing") + not_found("shell", "no/such/dir"));
+    EXPECT_EQ(result.out, "one\ntwo\n") << "a redirection beats the pipe";
 }
 
 TEST_F(shell, ReportsWhatFailsAndGoesOn) {
     os9_result result = line("nosuch a b; list missing; echo still here");
-    EXPECT_EQ(result.out, "still here\r\n");
-    EXPECT_EQ(result.err, not_found + not_found)
-        << "a command that is not found, then a command's exit status 216";
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out, "still here\n");
+    EXPECT_EQ(result.err, not_found("shell", "nosuch") + not_found("list", "missing"))
+        << "a command that is not found, then the command's own report";
+    EXPECT_EQ(result.exit_status, 0) << "the last command's status";
 
     session.root.write("CMDS/notmod", "plain text\n");
     session.root.write("CMDS/badparity",
                        std::string("\x87\xCD\x00\x10\x00\x0D\x11\x81\x00", 9) + "rest of it");
     result = line("notmod; badparity; ex notmod; ex nosuch; echo the shell is still there");
-    EXPECT_EQ(result.out, "the shell is still there\r\n");
-    EXPECT_EQ(result.err, error_line(205, "- Illegal Module Header") +
-                              error_line(236, "- Bad Module Header") +
-                              error_line(205, "- Illegal Module Header") + not_found)
+    EXPECT_EQ(result.out, "the shell is still there\n");
+    EXPECT_EQ(result.err, failed("shell", "notmod", 205, "- Illegal Module Header") +
+                              failed("shell", "badparity", 236, "- Bad Module Header") +
+                              failed("shell", "notmod", 205, "- Illegal Module Header") +
+                              not_found("shell", "nosuch"))
         << "a file that is no module is not started, nor chained to";
 
     result = line("nosuch >made; echo done");
-    EXPECT_EQ(result.out, "done\r\n");
+    EXPECT_EQ(result.out, "done\n");
     EXPECT_FALSE(session.work.exists("made")) << "nothing is made for a command that is not there";
 }
 
 // The note of a background command: & and its process id in three digits.
 bool is_background_note(const std::string& text) {
-    return text.size() == 6 && text[0] == '&' && isdigit(text[1]) && isdigit(text[2]) &&
-           isdigit(text[3]) && text.substr(4) == "\r\n";
+    return text.size() == 5 && text[0] == '&' && isdigit(text[1]) && isdigit(text[2]) &&
+           isdigit(text[3]) && text.substr(4) == "\n";
 }
 
 TEST_F(shell, RunsInTheBackgroundAndWaits) {
     os9_result result = line("echo later >bg &; w; list bg");
-    EXPECT_EQ(result.out, "later\r\n");
+    EXPECT_EQ(result.out, "later\n");
     EXPECT_TRUE(is_background_note(result.err)) << result.err;
 
     result = line("list missing &; w; w");
-    EXPECT_TRUE(is_background_note(result.err.substr(0, 6))) << result.err;
-    EXPECT_EQ(result.err.substr(6), not_found + "ERROR #226 - No Children\r\n");
-    EXPECT_EQ(result.exit_status, 0);
+    // The background command may say what failed before or after the note.
+    std::string note = result.err.substr(0, 5), report = not_found("list", "missing");
+    if (result.err.rfind(report, 0) == 0) note = result.err.substr(report.size(), 5);
+    EXPECT_TRUE(is_background_note(note)) << result.err;
+    EXPECT_EQ(result.err.size(), note.size() + report.size() +
+                                     failed("shell", "w", 226, "- No Children").size());
+    EXPECT_NE(result.err.find(report), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.substr(note.size() + report.size()),
+              failed("shell", "w", 226, "- No Children"));
+    EXPECT_EQ(result.exit_status, 226) << "the last w found no child";
 }
 
 TEST_F(shell, ChangesTheDataAndExecutionDirectories) {
     os9_result result = line("makdir sub; chd sub; echo inside >file; chd ..; list sub/file");
-    EXPECT_EQ(result.out, "inside\r\n");
+    EXPECT_EQ(result.out, "inside\n");
     EXPECT_EQ(session.work.read("sub/file"), "inside\r");
     EXPECT_EQ(result.err, "");
 
@@ -170,8 +188,8 @@ TEST_F(shell, ChangesTheDataAndExecutionDirectories) {
     session.root.write("tools/greet", session.root.read("CMDS/echo"));
     result =
         line("greet no; chx /dd/tools; greet hello; list sub/file; chx /dd/cmds; list sub/file");
-    EXPECT_EQ(result.out, "hello\r\ninside\r\n") << "the data directory stays";
-    EXPECT_EQ(result.err, not_found + not_found)
+    EXPECT_EQ(result.out, "hello\ninside\n") << "the data directory stays";
+    EXPECT_EQ(result.err, not_found("shell", "greet") + not_found("shell", "list"))
         << "greet before chx, list while the commands are elsewhere";
 }
 
@@ -181,22 +199,28 @@ TEST_F(shell, RunsTheLinesOfAScriptFile) {
                                  "nosuch\n"
                                  "  echo last line without an end");
     os9_result result = session.run({"shell", "script"});
-    EXPECT_EQ(result.out, "from a script\r\nfirst\r\nlast line without an end\r\n");
-    EXPECT_EQ(result.err, not_found);
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out, "from a script\nfirst\nlast line without an end\n");
+    EXPECT_EQ(result.err, not_found("shell", "nosuch"));
+    EXPECT_EQ(result.exit_status, 0) << "the last line's status";
+
+    session.work.write("failing", "echo first\nlist missing\n");
+    result = session.run({"shell", "failing"});
+    EXPECT_EQ(result.err, not_found("list", "missing"));
+    EXPECT_EQ(result.exit_status, 216) << "the last line's status";
 
     session.work.write("echo", "list made\n");
     result = session.run({"shell", "echo"});
-    EXPECT_EQ(result.out, "first\r\n") << "a file of that name is a script";
+    EXPECT_EQ(result.out, "first\n") << "a file of that name is a script";
 }
 
 TEST_F(shell, ReadsCommandLinesUntilTheEndOfItsInput) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
         os9_result result =
             session.run({"shell"}, "echo a\nlist missing\n\necho b ! tee c\r", kind);
-        EXPECT_EQ(result.out, "a\r\nb\r\n");
-        EXPECT_EQ(result.err, not_found) << "no prompt when the input is no terminal";
-        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out, "a\nb\n");
+        EXPECT_EQ(result.err, not_found("list", "missing"))
+            << "no prompt when the input is no terminal";
+        EXPECT_EQ(result.exit_status, 0) << "the last command's status";
         EXPECT_EQ(session.work.read("c"), "b\r");
         unlink(session.work.file("c").c_str());
     }
@@ -208,14 +232,14 @@ TEST_F(shell, LeavesTheRestOfItsInputToTheCommands) {
     for (input_kind kind : {input_kind::pipe, input_kind::file}) {
         os9_result result =
             session.run({"shell"}, "echo first\ntee rest\nline one\nline two\n", kind);
-        EXPECT_EQ(result.out, "first\r\nline one\r\nline two\r\n");
+        EXPECT_EQ(result.out, "first\nline one\nline two\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(session.work.read("rest"), "line one\rline two\r");
         unlink(session.work.file("rest").c_str());
     }
     session.work.write("script", "echo first\ntee rest\nline one\n");
     os9_result result = line("shell <script; echo after");
-    EXPECT_EQ(result.out, "first\r\nline one\nafter\r\n") << "a host file is not converted";
+    EXPECT_EQ(result.out, "first\nline one\nafter\n") << "a host file is not converted";
     EXPECT_EQ(session.work.read("rest"), "line one\n");
 }
 
@@ -258,9 +282,10 @@ TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
     ASSERT_TRUE(terminal.expect("OS9: "));
     terminal.type("tee\n");
     ASSERT_TRUE(tee_reads_the_terminal(terminal)) << testing::PrintToString(terminal.screen);
+    size_t before = terminal.screen.size();
     terminal.type("\x03");
-    ASSERT_TRUE(terminal.expect("\nERROR #3 "))
-        << "the command's status S$Intrpt on a line of its own: "
+    ASSERT_TRUE(shows_after(terminal, "^C\r\r\nOS9: ", before))
+        << "the command ends, the shell prompts on a new line: "
         << testing::PrintToString(terminal.screen);
     terminal.type("echo alive\n");
     ASSERT_TRUE(terminal.expect("\nalive\r")) << testing::PrintToString(terminal.screen);

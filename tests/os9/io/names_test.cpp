@@ -201,7 +201,7 @@ TEST(IoDeviceTable, ChoosesTheRootFromOsninedirThenHome) {
 
     setenv("OSNINEDIR", "", 1);
     machine = new os9();
-    EXPECT_EQ(disk_root(machine), "");
+    EXPECT_EQ(disk_root(machine), "/home/u/OS9") << "an empty OSNINEDIR counts as unset";
     EXPECT_FALSE(machine->root_missing);
     release_machine(machine);
 

@@ -101,7 +101,7 @@ TEST_F(IoTerminal, WritesLinesWithAnLfAfterTheirCr) {
     EXPECT_EQ(m->y, 4);
     EXPECT_EQ(write(path, "OK\rMORE...."), 0);
     EXPECT_EQ(m->y, 11);
-    EXPECT_EQ(output(path), "OK\r\nopenOK\rMORE....");
+    EXPECT_EQ(output(path), "OK\nopenOK\rMORE....");
 }
 
 TEST_F(IoTerminal, ReportsRefusedOutput) {

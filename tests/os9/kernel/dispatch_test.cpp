@@ -123,7 +123,7 @@ TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
                                  "os9run: service $0b (F$SSpd) not provided\n"
                                  "[1] F$SSpd(A=00) -> error 208 (Illegal Service Request)\n"
                                  "[1] F$Exit(B=07) -> ends with status 7\n"
-                                 "Exit code 7\n");
+                                 "ERROR #7 \n");
 }
 
 TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os9/io/error_output.h"
 #include "tests/os9/kernel/kernel_fixture.h"
 #include "tests/os9/kernel/module_builder.h"
 
@@ -109,8 +110,10 @@ TEST_F(process_test, ExitEndsTheProcessWithB) {
         std::string message;
     };
     for (const example& e :
-         {example{0, ""}, example{3, "Exit code 3\n"}, example{216, "Exit code 216\n"}}) {
+         {example{0, ""}, example{3, "ERROR #3 \n"},
+          example{216, "ERROR #216 - Path Name Not Found\n"}}) {
         machine->b = e.code;
+        forget_error_output(); // each example is a run of its own
         child_result result = run_in_child(root.path(), [&] { call(0x06); });
         EXPECT_EQ(result.exit_status, e.code);
         EXPECT_EQ(result.errors, e.message);
@@ -179,7 +182,7 @@ TEST_F(process_test, AChildThatCannotOpenItsModuleEndsWithStatusOne) {
         printf("b=%d\n", machine->b);
     });
     EXPECT_EQ(result.output, "b=1\n");
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n");
 }
 
 TEST_F(process_test, ForkAndChainRefuseParametersWithoutACrInReach) {

@@ -120,8 +120,8 @@ module_fields echo_parameters(const std::string& name) {
 TEST_F(runner_test, AProgramWritesALineAndExitsWithItsStatus) {
     install("hello", line_and_exit("hello", 1, "Hello from OS-9\r", 3));
     run_result result = run({"hello"});
-    EXPECT_EQ(result.output, "Hello from OS-9\r\n");
-    EXPECT_EQ(result.errors, "Exit code 3\n");
+    EXPECT_EQ(result.output, "Hello from OS-9\n");
+    EXPECT_EQ(result.errors, "ERROR #3 \n");
     EXPECT_EQ(result.exit_status, 3);
 }
 
@@ -129,7 +129,7 @@ TEST_F(runner_test, ExitWithZeroPrintsNothing) {
     install("quiet", line_and_exit("quiet", 2, "on path two\r", 0));
     run_result result = run({"quiet"});
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "on path two\r\n");
+    EXPECT_EQ(result.errors, "on path two\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -141,11 +141,11 @@ TEST_F(runner_test, TheArgumentsBecomeTheParameterString) {
         std::string output;
     };
     for (const example& e :
-         {example{{"params", "-e", "x"}, "-e x\r\n"},
-          example{{"params", "file1", "file2"}, "file1 file2\r\n"},
-          example{{"params", "a", "", "b"}, "a  b\r\n"}, example{{"params"}, "\r\n"},
-          example{{}, "\r\n"}, // the default command is shell
-          example{{"PARAMS", std::string(255, 'p')}, std::string(255, 'p') + "\r\n"}}) {
+         {example{{"params", "-e", "x"}, "-e x\n"},
+          example{{"params", "file1", "file2"}, "file1 file2\n"},
+          example{{"params", "a", "", "b"}, "a  b\n"}, example{{"params"}, "\n"},
+          example{{}, "\n"}, // the default command is shell
+          example{{"PARAMS", std::string(255, 'p')}, std::string(255, 'p') + "\n"}}) {
         run_result result = run(e.arguments);
         EXPECT_EQ(result.output, e.output) << e.arguments.size();
         EXPECT_EQ(result.exit_status, 0);
@@ -163,7 +163,7 @@ TEST_F(runner_test, ArgumentsBeyondTheParameterAreaAreRefused) {
 TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
     run_result result = run({"nosuchcommand", "x"});
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n"
                              "os9run: no module nosuchcommand in " +
                                  root.path() + "/CMDS (the OS-9 root is " + root.path() +
                                  ", from OSNINEDIR)\n");
@@ -172,7 +172,7 @@ TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
     std::string nowhere = work.path() + "/no-such-root";
     environment = {"OSNINEDIR=" + nowhere};
     result = run({"dir"});
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n"
                              "os9run: no module dir in " +
                                  nowhere + "/CMDS (the OS-9 root " + nowhere +
                                  ", from OSNINEDIR, does not exist)\n");
@@ -181,14 +181,14 @@ TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
     environment = {"HOME=" + root.path()};
     root.write_file("OS9/CMDS/other", build_module(echo_parameters("other")));
     result = run({"dir"});
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n"
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n"
                              "os9run: no module dir in " +
                                  root.path() + "/OS9/CMDS (the OS-9 root is " + root.path() +
                                  "/OS9, from HOME)\n");
     environment = {"OSNINEDIR=" + root.path()};
 
     result = run({"/nosuchdevice/cmd"});
-    EXPECT_EQ(result.errors, "ERROR #221 - Module Not Found\r\n");
+    EXPECT_EQ(result.errors, "ERROR #221 - Module Not Found\n");
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -198,7 +198,7 @@ TEST_F(runner_test, AModuleFileTooLargeForMemoryIsNotRun) {
     root.write_file("CMDS/big", module);
     run_result result = run({"big"});
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "ERROR #207 - Memory Full\r\n");
+    EXPECT_EQ(result.errors, "ERROR #207 - Memory Full\n");
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -218,19 +218,19 @@ TEST_F(runner_test, WithoutOsninedirOrHomeOs9TheInstalledRootServes) {
          {std::vector<std::string>{}, {"HOME=" + work.path()}}) {
         environment = variables;
         run_result result = run({"hello"});
-        EXPECT_EQ(result.output, "shared\r\n") << variables.size();
+        EXPECT_EQ(result.output, "shared\n") << variables.size();
         EXPECT_EQ(result.exit_status, 0);
     }
     root.write_file("home/OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
     environment = {"HOME=" + root.path() + "/home"};
-    EXPECT_EQ(run({"hello"}).output, "home\r\n") << "HOME/OS9 comes first";
+    EXPECT_EQ(run({"hello"}).output, "home\n") << "HOME/OS9 comes first";
 }
 
 TEST_F(runner_test, WithoutOsninedirTheRootIsInHome) {
     environment = {"HOME=" + root.path()};
     root.write_file("OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
     run_result result = run({"hello"});
-    EXPECT_EQ(result.output, "home\r\n");
+    EXPECT_EQ(result.output, "home\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -253,7 +253,7 @@ TEST_F(runner_test, AProgramEchoesTheLinesOfStandardInput) {
         .os9(sc::exit);
     install("echo", {.name = "echo", .body = c.finish()});
     run_result result = run({"echo"}, "one\ntwo words\n\nlast");
-    EXPECT_EQ(result.output, "one\r\ntwo words\r\n\r\nlast");
+    EXPECT_EQ(result.output, "one\ntwo words\n\nlast");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_status, 0);
 }
@@ -298,7 +298,7 @@ TEST_F(runner_test, AProgramCopiesAFile) {
     EXPECT_EQ(work.read_file("out.bin"), data);
 
     result = run({"copy", "missing.bin", "other.bin"});
-    EXPECT_EQ(result.errors, "Exit code 216\n");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n");
     EXPECT_EQ(result.exit_status, 216);
 }
 
@@ -358,8 +358,8 @@ TEST_F(runner_test, AProgramForksAChildThatWritesIntoAPipe) {
     install("kid", {.name = "kid", .body = child.finish()});
 
     run_result result = run({"parent"});
-    EXPECT_EQ(result.output, "hello child\r\n");
-    EXPECT_EQ(result.errors, "Exit code 5\n") << "only the runner's command reports its status";
+    EXPECT_EQ(result.output, "hello child\n");
+    EXPECT_EQ(result.errors, "ERROR #5 \n") << "only the runner's command reports its status";
     EXPECT_EQ(result.exit_status, 5);
 }
 
@@ -387,19 +387,19 @@ TEST_F(runner_test, AProgramChainsToAnother) {
     install("second", echo_parameters("second"));
     install("first", chain_to("second"));
     run_result result = run({"first"});
-    EXPECT_EQ(result.output, "first\r\nchained once\r\n");
+    EXPECT_EQ(result.output, "first\nchained once\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_status, 0);
 
     install("first", chain_to("missing"));
     result = run({"first"});
-    EXPECT_EQ(result.output, "first\r\n");
-    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\r\n");
+    EXPECT_EQ(result.output, "first\n");
+    EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n");
     EXPECT_EQ(result.exit_status, 1);
 
     install("first", chain_to("/nosuchdevice/x"));
     result = run({"first"});
-    EXPECT_EQ(result.errors, "Exit code 221\n");
+    EXPECT_EQ(result.errors, "ERROR #221 - Module Not Found\n");
     EXPECT_EQ(result.exit_status, 221);
 }
 
@@ -415,8 +415,8 @@ TEST_F(runner_test, AnUnknownServiceFailsAndTheProgramGoesOn) {
         .text("before\r");
     install("spd", {.name = "spd", .body = c.finish()});
     run_result result = run({"spd"});
-    EXPECT_EQ(result.output, "before\r\n");
-    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\nExit code 208\n");
+    EXPECT_EQ(result.output, "before\n");
+    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\nERROR #208 - Illegal Service Request\n");
     EXPECT_EQ(result.exit_status, 208);
 }
 
@@ -459,7 +459,7 @@ TEST_F(runner_test, AnInterruptEndsTheProgramWithTheHostsStatus) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);
     run_result result = finish(child);
-    EXPECT_EQ(result.errors, "ready\r\n\n") << "a new line after the interrupted output";
+    EXPECT_EQ(result.errors, "ready\n\n") << "a new line after the interrupted output";
     EXPECT_EQ(result.exit_status, 130);
 }
 

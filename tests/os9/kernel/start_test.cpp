@@ -113,12 +113,12 @@ TEST_F(start_test, FailuresAfterTheOpenPrintTheErrorLineAndExit) {
     std::vector<uint8_t> random_bytes(400);
     for (size_t i = 0; i < random_bytes.size(); i++)
         random_bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    const std::string not_a_module = "ERROR #205 - Illegal Module Header\r\n";
-    const std::string bad_header = "ERROR #236 - Bad Module Header\r\n";
+    const std::string not_a_module = "ERROR #205 - Illegal Module Header\n";
+    const std::string bad_header = "ERROR #236 - Bad Module Header\n";
     std::string long_parameters = std::string(299, 'p') + "\r";
-    const std::string memory_full = "ERROR #207 - Memory Full\r\n";
+    const std::string memory_full = "ERROR #207 - Memory Full\n";
     for (const failure& f :
-         {failure{"no file", false, {}, "\r", "ERROR #216 - Path Name Not Found\r\n"},
+         {failure{"no file", false, {}, "\r", "ERROR #216 - Path Name Not Found\n"},
           failure{"more than the room from $0800", true, too_long, "\r", memory_full},
           failure{"empty file", true, {}, "\r", not_a_module},
           failure{"400 bytes that are no module", true, random_bytes, "\r", not_a_module},

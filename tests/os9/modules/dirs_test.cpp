@@ -85,7 +85,7 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
     mkdir((host + "/Deep/Er").c_str(), 0755);
     os9_result deep = session.run({"dirs_pwd", host + "/deep/ER"});
     EXPECT_EQ(deep.exit_status, 0) << deep.err;
-    EXPECT_EQ(deep.out, host + "/Deep/Er\r\n") << "the host's letter case";
+    EXPECT_EQ(deep.out, host + "/Deep/Er\n") << "the host's letter case";
 
     // A "-" in a name (the test's working directory has one) is a name
     // character: the walk finds it in its parent.
@@ -95,11 +95,11 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
 
     session.root.write("CMDS/sub/inner/file", "x");
     const std::pair<const char*, const char*> cases[] = {
-        {"/dd/CMDS/sub/inner", "/dd/CMDS/sub/inner\r\n"},
-        {"/dd/CMDS/sub/inner/...", "/dd/CMDS\r\n"},
-        {"/dd/CMDS/sub/inner/.....", "/dd\r\n"},
-        {"/dd/CMDS/../..", "/dd\r\n"},
-        {"/h0/CMDS", "/h0/CMDS\r\n"},
+        {"/dd/CMDS/sub/inner", "/dd/CMDS/sub/inner\n"},
+        {"/dd/CMDS/sub/inner/...", "/dd/CMDS\n"},
+        {"/dd/CMDS/sub/inner/.....", "/dd\n"},
+        {"/dd/CMDS/../..", "/dd\n"},
+        {"/h0/CMDS", "/h0/CMDS\n"},
     };
     for (auto [directory, printed] : cases) {
         os9_result result = session.run({"dirs_pwd", directory});
@@ -207,7 +207,7 @@ TEST_F(DirsModules, DeldirClearsTheDAttributeInAChildThenDeletes) {
     mkdir(session.work.file("empty").c_str(), 0755);
     os9_result empty = session.run({"dirs_deldir", "empty"});
     EXPECT_EQ(empty.exit_status, 0) << empty.err;
-    EXPECT_EQ(empty.err, "ERROR #214 - No Permission\r\n") << "refused while d was set";
+    EXPECT_EQ(empty.err, "ERROR #214 - No Permission\n") << "refused while d was set";
     EXPECT_FALSE(session.work.exists("empty"));
 
     os9_result full = session.run({"dirs_deldir", "full"});
@@ -250,7 +250,7 @@ TEST_F(DirsModules, CmpNamComparesNamesInAnyLetterCase) {
     for (const auto& c : cases) {
         os9_result result = session.run({"dirs_cmpnam", c.first, c.second});
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        EXPECT_EQ(result.out, std::string(c.said) + "\r\n") << c.first << " " << c.second;
+        EXPECT_EQ(result.out, std::string(c.said) + "\n") << c.first << " " << c.second;
     }
 }
 

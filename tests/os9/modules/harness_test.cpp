@@ -11,7 +11,7 @@ TEST(ModuleHarness, ParametersReachTheModuleAndComeBack) {
     session.install("params");
     os9_result result = session.run({"params", "one", "two"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out, "one two\r\n") << "I$WritLn ends the host line with CR LF";
+    EXPECT_EQ(result.out, "one two\n") << "I$WritLn ends a line on a host pipe with LF";
 }
 
 TEST(ModuleHarness, RunsOnAPseudoTerminalAndRestoresIt) {

@@ -33,13 +33,13 @@ TEST(KernelProcesses, EveryChildHasItsOwnIdAndWaitGivesItBack) {
     session.install("kernel_idkid");
     os9_result result = session.run({"kernel_ids"});
     // The children end in either order.
-    std::string in_order = "waited for its child 02\r\nwaited for its child 03\r\n";
-    std::string reversed = "waited for its child 03\r\nwaited for its child 02\r\n";
+    std::string in_order = "waited for its child 02\nwaited for its child 03\n";
+    std::string reversed = "waited for its child 03\nwaited for its child 02\n";
     std::string waits = result.out.find(in_order) != std::string::npos ? in_order : reversed;
-    EXPECT_EQ(result.out, "own id 01\r\n"
-                          "forked 02\r\n"
-                          "forked 03\r\n" +
-                              waits + "no more children: error e2\r\n");
+    EXPECT_EQ(result.out, "own id 01\n"
+                          "forked 02\n"
+                          "forked 03\n" +
+                              waits + "no more children: error e2\n");
     EXPECT_EQ(result.err, "") << "a child's status is its parent's to report";
     EXPECT_EQ(result.exit_status, 0);
 }
@@ -48,10 +48,10 @@ TEST(KernelSignals, AnInterceptRoutineRunsForASignalToItself) {
     os9_session session;
     session.install("kernel_icpt");
     os9_result result = session.run({"kernel_icpt"});
-    EXPECT_EQ(result.out, "intercepted signal 05\r\n"
-                          "with its data pointer and registers kept\r\n"
-                          "after S$Wake still 05\r\n"
-                          "to process 200: error e0\r\n")
+    EXPECT_EQ(result.out, "intercepted signal 05\n"
+                          "with its data pointer and registers kept\n"
+                          "after S$Wake still 05\n"
+                          "to process 200: error e0\n")
         << "without a routine the last signal ends it before it says it is alive";
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, 7);
@@ -63,10 +63,10 @@ TEST(KernelSignals, SendReachesTheChildrenByTheirIds) {
          {"kernel_signal", "kernel_sleeper", "kernel_catcher", "kernel_napper"})
         session.install(module);
     os9_result result = session.run({"kernel_signal"});
-    EXPECT_EQ(result.out, "child ended with status 09\r\n"   // no intercept routine
-                          "child ended with status 00\r\n"   // S$Kill, routine or not
-                          "child ended with status 14\r\n"   // its routine got signal 4
-                          "child ended with status 07\r\n"); // woken by S$Wake
+    EXPECT_EQ(result.out, "child ended with status 09\n"   // no intercept routine
+                          "child ended with status 00\n"   // S$Kill, routine or not
+                          "child ended with status 14\n"   // its routine got signal 4
+                          "child ended with status 07\n"); // woken by S$Wake
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -124,9 +124,9 @@ TEST(KernelServices, SswiGivesSwiAndSwi3ARoutineOfTheProgram) {
     os9_session session;
     session.install("kernel_sswi");
     os9_result result = session.run({"kernel_sswi"});
-    EXPECT_EQ(result.out, "SWI: E and masks d0\r\n"
-                          "SWI3: E and masks 80\r\n"
-                          "F$SSWI 4: error e3\r\n");
+    EXPECT_EQ(result.out, "SWI: E and masks d0\n"
+                          "SWI3: E and masks 80\n"
+                          "F$SSWI 4: error e3\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -134,10 +134,10 @@ TEST(KernelServices, AttachFindsTheRunnersDevicesByTheirWholeName) {
     os9_session session;
     session.install("kernel_attach");
     os9_result result = session.run({"kernel_attach"});
-    EXPECT_EQ(result.out, "attached and detached, name bytes 05\r\n" // "/term"
-                          "attached and detached, name bytes 04\r\n" // "dd" and its spaces
-                          "refused: error dd\r\n"
-                          "refused: error dd\r\n");
+    EXPECT_EQ(result.out, "attached and detached, name bytes 05\n" // "/term"
+                          "attached and detached, name bytes 04\n" // "dd" and its spaces
+                          "refused: error dd\n"
+                          "refused: error dd\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -145,10 +145,10 @@ TEST(KernelServices, AServiceTheRunnerLacksFailsAndIsNamedOnce) {
     os9_session session;
     session.install("kernel_unknown");
     os9_result result = session.run({"kernel_unknown"});
-    EXPECT_EQ(result.out, "went on after error d0\r\n");
+    EXPECT_EQ(result.out, "went on after error d0\n");
     EXPECT_EQ(result.err, "os9run: service $0b (F$SSpd) not provided\n"
                           "os9run: service $18 (F$GPrDsc) not provided\n"
-                          "Exit code 208\n");
+                          "ERROR #208 - Illegal Service Request\n");
     EXPECT_EQ(result.exit_status, 208);
 }
 
@@ -168,14 +168,14 @@ TEST(KernelModules, FilesThatAreNoModulesAreNotRunNorLoaded) {
         std::string command;
         std::string line;
     };
-    for (const example& e : {example{"junk", "ERROR #205 - Illegal Module Header\r\n"},
-                             example{"empty", "ERROR #205 - Illegal Module Header\r\n"},
-                             example{"odd", "ERROR #236 - Bad Module Header\r\n"}}) {
+    for (const example& e : {example{"junk", "ERROR #205 - Illegal Module Header\n"},
+                             example{"empty", "ERROR #205 - Illegal Module Header\n"},
+                             example{"odd", "ERROR #236 - Bad Module Header\n"}}) {
         os9_result started = session.run({e.command});
         EXPECT_EQ(started.err, e.line) << e.command;
         EXPECT_EQ(started.exit_status, 1) << e.command;
         os9_result loaded = session.run({"kernel_load", e.command});
-        EXPECT_EQ(loaded.err, e.line + "Exit code " + e.line.substr(7, 3) + "\n") << e.command;
+        EXPECT_EQ(loaded.err, e.line) << e.command << ": the program's own error line is enough";
         EXPECT_EQ(loaded.exit_status, std::stoi(e.line.substr(7, 3))) << e.command;
     }
     os9_result good = session.run({"kernel_load", "kernel_load"});
@@ -186,7 +186,7 @@ TEST(KernelRunner, HelpAndVersion) {
     os9_session session;
     os9_result help = session.run({"--help"});
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: os9run [command [argument ...]]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: os9run [-h | --help | --version] [--] [command [argument ...]]\n", 0), 0u) << help.out;
     for (const char* topic : {"OSNINEDIR", "OS9RUN_TRACE", "OS9RUN_TRACE_FILE", "Exit status"})
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     EXPECT_EQ(help.err, "");
@@ -203,7 +203,7 @@ TEST(KernelRunner, TheTraceHasALineForEveryCallOfEveryProcess) {
     session.environment.push_back("OS9RUN_TRACE=1");
     os9_result result = session.run({"kernel_ids"});
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(count_of(result.out, "\r\n"), 6u) << "the program's output as without the trace";
+    EXPECT_EQ(count_of(result.out, "\n"), 6u) << "the program's output as without the trace";
     EXPECT_NE(result.err.find("[1] F$ID() -> A=01 Y="), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("[1] F$Fork(A=11 B=00 X="), std::string::npos);
     EXPECT_NE(result.err.find("\"kernel_idkid\""), std::string::npos);
@@ -225,7 +225,7 @@ TEST(KernelRunner, TheTraceGoesToItsFileAndLevelTwoAddsTheDetails) {
     os9_result result = session.run({"kernel_ids"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "") << "every trace line goes to the file";
-    EXPECT_EQ(count_of(result.out, "\r\n"), 6u);
+    EXPECT_EQ(count_of(result.out, "\n"), 6u);
     std::string lines = contents(trace);
     EXPECT_NE(lines.find("Start pc="), std::string::npos) << lines;
     EXPECT_NE(lines.find("'os9::f_fork\n"), std::string::npos);
