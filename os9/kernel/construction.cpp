@@ -356,6 +356,7 @@ void os9::explain_unreadable_module(const char* path, devdrvr* device) const {
     if (paths[2]) paths[2]->sync();
     fprintf(stderr, "os9run: the module file %s cannot be read: %s\n", host_file.c_str(),
             strerror(directory ? EISDIR : EACCES));
+}
 
 void os9::report_command_error(uint8_t code) {
     if (error_output_seen()) return;

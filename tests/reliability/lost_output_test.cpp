@@ -63,7 +63,7 @@ TEST_F(lost_output, ACopyToAFullDiskIsMediaFull) {
     write("source", std::string(10000, 'c'));
     program_run copy = os9run({"copy", "source", "copied"}, "", [] { limit_file_size(1000); });
     EXPECT_EQ(copy.exit_status, 248);
-    EXPECT_EQ(copy.errors, "Exit code 248\n");
+    EXPECT_EQ(copy.errors, "copy: copied: ERROR #248 - Media Full\n");
     EXPECT_EQ(read("copied"), std::string(1000, 'c'));
 
     program_run list = os9run({"shell", "list source >listed"}, "", [] { limit_file_size(1000); });
@@ -82,7 +82,7 @@ TEST_F(lost_output, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) {
     program_run closed = os9run({"echo", "hi"}, "", [] { close(1); });
     EXPECT_EQ(closed.exit_status, 1);
     EXPECT_EQ(closed.errors,
-              "Exit code 245\nos9run: cannot write to standard output: Bad file descriptor\n");
+              "ERROR #245 - Write Error\nos9run: cannot write to standard output: Bad file descriptor\n");
 
     program_run child = os9run({"shell", "echo hi"}, "", [] { stdout_to("/dev/full"); });
     EXPECT_EQ(child.exit_status, 1) << "the command was a child of the shell";
@@ -119,7 +119,7 @@ TEST_F(lost_output, APipelineWhoseReaderEndsFirstEnds) {
     write_big("big");
     program_run echo = os9run({"shell", "list big ! echo x"});
     EXPECT_FALSE(echo.stopped) << "the writer waited for ever";
-    EXPECT_EQ(echo.output, "x\r\n");
+    EXPECT_EQ(echo.output, "x\n");
     EXPECT_NE(echo.errors.find("ERROR #245 - Write Error"), std::string::npos) << echo.errors;
 
     // The host pipe's reader ends after a line: the last command dies of the
@@ -129,7 +129,7 @@ TEST_F(lost_output, APipelineWhoseReaderEndsFirstEnds) {
     program_run head = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
                                    work.path() + "/stdin", deadline_ms);
     EXPECT_FALSE(head.stopped) << "the pipeline waited for ever";
-    EXPECT_EQ(head.output, "line 1\r\n");
+    EXPECT_EQ(head.output, "line 1\n");
 
     // A reader that reads nothing (list without a name only says how it is used).
     command = std::string("'") + OS9RUN_BIN + "' shell 'list big ! list' | head -1";

@@ -479,7 +479,7 @@ TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
     mkdir((top.directory + "/with-dash").c_str(), 0755);
     mkdir(dashed.c_str(), 0755);
     os9_result result = run_from(dashed, session.full_environment(), {"pwd"});
-    EXPECT_EQ(result.out, dashed + "\r\n") << "a name with a dash is an OS-9 name";
+    EXPECT_EQ(result.out, dashed + "\n") << "a name with a dash is an OS-9 name";
     EXPECT_EQ(result.exit_status, 0);
 
     std::string deep = top.directory;

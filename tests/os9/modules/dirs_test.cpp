@@ -91,7 +91,7 @@ TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
     // character: the walk finds it in its parent.
     os9_result dashed = session.run({"dirs_pwd"});
     EXPECT_EQ(dashed.exit_status, 0) << dashed.err;
-    EXPECT_EQ(dashed.out, session.work.path() + "\r\n");
+    EXPECT_EQ(dashed.out, session.work.path() + "\n");
 
     session.root.write("CMDS/sub/inner/file", "x");
     const std::pair<const char*, const char*> cases[] = {

@@ -188,11 +188,11 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
         os9_session session;
         session.install("output_killed");
         background_run run(session, {"output_killed", c.mode, "kept"});
-        ASSERT_TRUE(run.wait_for_error_text("ready\r\n")) << name;
+        ASSERT_TRUE(run.wait_for_error_text("ready\n")) << name;
         run.send(c.host_signal);
         os9_result result = run.finish();
         EXPECT_TRUE(holds_the_bytes_written(session.work.read("kept"))) << name;
-        EXPECT_EQ(result.out, "done\r\n") << name;
+        EXPECT_EQ(result.out, "done\n") << name;
         if (c.exit_status < 0)
             EXPECT_EQ(result.signal, c.host_signal) << name;
         else
@@ -206,7 +206,7 @@ TEST(OutputStopSignals, EndABlockedWriterAfterAWhile) {
     os9_session session;
     session.install("output_flood");
     background_run run(session, {"output_flood"});
-    ASSERT_TRUE(run.wait_for_error_text("ready\r\n", 10000, false));
+    ASSERT_TRUE(run.wait_for_error_text("ready\n", 10000, false));
     usleep(200000); // the pipe fills
     run.send(SIGTERM);
     ASSERT_TRUE(run.ends_unread_within(20000)) << "the stop waited for the reader";
@@ -242,9 +242,9 @@ TEST(OutputHostErrors, AFileSizeLimitIsMediaFullAtTheCallThatMeetsIt) {
         size_t file_size;
     };
     const limit_case cases[] = {
-        {"w", 1000, "create ok\r\nwrite ef8\r\nclose ok\r\n", 0, 1000},
-        {"c", 100, "create ok\r\nwrite ok\r\nclose ef8\r\n", 0, 100},
-        {"e", 100, "create ok\r\nwrite ok\r\n", 1, 100},
+        {"w", 1000, "create ok\nwrite ef8\nclose ok\n", 0, 1000},
+        {"c", 100, "create ok\nwrite ok\nclose ef8\n", 0, 100},
+        {"e", 100, "create ok\nwrite ok\n", 1, 100},
     };
     for (const limit_case& c : cases) {
         os9_session session;
@@ -267,7 +267,7 @@ TEST(OutputHostErrors, PermissionDeniedIs214) {
     session.install("output_full");
     mkdir(session.work.file("locked").c_str(), 0555);
     os9_result result = session.run({"output_full", "c", "locked/f"});
-    EXPECT_EQ(result.out, "create ed6\r\n");
+    EXPECT_EQ(result.out, "create ed6\n");
     EXPECT_EQ(result.exit_status, 214);
 }
 
@@ -278,7 +278,7 @@ TEST(OutputHostErrors, AModuleThatCannotBeReadIs214) {
     mkdir(session.root.file("CMDS/folder").c_str(), 0755);
     os9_result result = session.run({"folder"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "ERROR #214 - No Permission\r\n"
+    EXPECT_EQ(result.err, "ERROR #214 - No Permission\n"
                           "os9run: the module file " +
                               session.root.file("CMDS/folder") +
                               " cannot be read: Is a directory\n");
@@ -303,15 +303,15 @@ TEST(OutputClosedStreams, StayClosedAndCaptureNoFile) {
         std::string out;
         std::string err;
     };
-    const std::string perr = "ERROR #216 - Path Name Not Found\r\n";
+    const std::string perr = "ERROR #216 - Path Name Not Found\n";
     const std::vector<stream_case> cases = {
         {"stdout closed",
          [] { close(1); },
          {},
          "stdout ef5\rstderr ok\r",
          "",
-         "to stderr\r\n" + perr + "os9run: cannot write to standard output: Bad file descriptor\n"},
-        {"stderr closed", [] { close(2); }, {}, "stdout ok\rstderr ef5\r", "to stdout\r\n", ""},
+         "to stderr\n" + perr + "os9run: cannot write to standard output: Bad file descriptor\n"},
+        {"stderr closed", [] { close(2); }, {}, "stdout ok\rstderr ef5\r", "to stdout\n", ""},
         {"stdout full",
          [] {
              int full = open("/dev/full", O_WRONLY);
@@ -320,7 +320,7 @@ TEST(OutputClosedStreams, StayClosedAndCaptureNoFile) {
          {},
          "stdout ok\rstderr ok\r",
          "",
-         "to stderr\r\n" + perr +
+         "to stderr\n" + perr +
              "os9run: cannot write to standard output: No space left on device\n"},
         {"both closed, traced",
          [] {
@@ -371,13 +371,13 @@ TEST(OutputPipes, AWriteNoProcessCanReadFailsWith245) {
     session.install("output_reader");
     background_run alone(session, {"output_pipe", "a"});
     os9_result result = alone.finish(20000);
-    EXPECT_EQ(result.out, "read back ok\r\nfull ef5\r\n");
+    EXPECT_EQ(result.out, "read back ok\nfull ef5\n");
     EXPECT_EQ(result.exit_status, 0);
 
     background_run forked(session, {"output_pipe", "f"});
     result = forked.finish(20000);
-    EXPECT_NE(result.out.find("line\r\n"), std::string::npos) << "the reader got its line";
-    EXPECT_NE(result.out.find("full ef5\r\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("line\n"), std::string::npos) << "the reader got its line";
+    EXPECT_NE(result.out.find("full ef5\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -388,11 +388,11 @@ TEST(OutputReads, OfNoBytesGiveNoneOnEveryKindOfPath) {
     session.install("output_zero");
     session.work.write("data", "abc\r");
     os9_result result = session.run({"output_zero"}, "typed\n");
-    EXPECT_EQ(result.out, "file read ok\r\nfile readln ok\r\n"
-                          "end read ok\r\nend readln ok\r\n"
-                          "stdin read ok\r\nstdin readln ok\r\n"
-                          "pipe read ok\r\npipe readln ok\r\n"
-                          "dir read ok\r\ndir readln ok\r\n");
+    EXPECT_EQ(result.out, "file read ok\nfile readln ok\n"
+                          "end read ok\nend readln ok\n"
+                          "stdin read ok\nstdin readln ok\n"
+                          "pipe read ok\npipe readln ok\n"
+                          "dir read ok\ndir readln ok\n");
     EXPECT_EQ(result.exit_status, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,26 +116,30 @@ TEST_F(SystemTest, ALoadedModuleIsInTheDirectoryOfEveryProcessOfTheRun) {
         session.run({"shell", "load " + file +
                                   "; params hello; mdir; link params; mdir -e; unlink params; "
                                   "mdir -e; unlink params; mdir; params gone"});
-    EXPECT_EQ(lines(result.out), "hello\n"
+    // Where the bundled shell and mdir sit and how long they are changes
+    // with the commands' sources: only params's row is fixed.
+    static const std::regex bundled("[0-9A-F]{4} [0-9A-F]{4}( 11 81 +[0-9]+ (shell|mdir)\n)");
+    std::string listed = std::regex_replace(lines(result.out), bundled, "addr size$1");
+    EXPECT_EQ(listed, "hello\n"
                                  "  Module directory\n"
                                  "shell           mdir            params\n"
                                  "  Module directory\n"
                                  "Addr Size Ty At  Links Name\n"
                                  "---- ---- -- -- ------ ---------\n"
-                                 "F200 0619 11 81     1 shell\n"
-                                 "0800 0404 11 81     1 mdir\n"
+                                 "addr size 11 81     1 shell\n"
+                                 "addr size 11 81     1 mdir\n"
                                  "F900 0025 11 81     2 params\n"
                                  "  Module directory\n"
                                  "Addr Size Ty At  Links Name\n"
                                  "---- ---- -- -- ------ ---------\n"
-                                 "F200 0619 11 81     1 shell\n"
-                                 "0800 0404 11 81     1 mdir\n"
+                                 "addr size 11 81     1 shell\n"
+                                 "addr size 11 81     1 mdir\n"
                                  "F900 0025 11 81     1 params\n"
                                  "  Module directory\n"
                                  "shell           mdir\n")
         << result.out;
     // Once unlinked it is gone: the name is looked for in CMDS again.
-    EXPECT_EQ(lines(result.err), "ERROR #216 - Path Name Not Found\n");
+    EXPECT_EQ(lines(result.err), "shell: params: ERROR #216 - Path Name Not Found\n");
 }
 
 TEST_F(SystemTest, TheModuleCommandsNameWhatFailed) {
