@@ -1,6 +1,7 @@
 // Expressions of the operand field, evaluated while they are parsed:
-// C precedence (unary - + ~, then * / %, + -, << >>, &, ^, |), 32-bit
-// two's-complement arithmetic.
+// C precedence (unary - + ~ ^, then * / %, + -, << >>, &, ^, | and !),
+// 32-bit two's-complement arithmetic; unary ^ is the one's complement and
+// binary ! the OR of Motorola's sources. At most 256 levels of nesting.
 #pragma once
 
 #include <cstdint>

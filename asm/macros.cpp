@@ -88,6 +88,9 @@ void Assembler::expand_macro(const std::string& name, const Macro& macro,
     list_line(line_text_);
     SourceLocation call = location_;
     macro_depth_++;
+    int outer_block = block_; // the expansion's '@' labels are its own
+    block_ = ++blocks_;
     assemble_lines(lines, call.file, call, name);
+    block_ = outer_block;
     macro_depth_--;
 }
