@@ -156,6 +156,8 @@ private:
     // with noforwardrefmax after the first pass, estimated from the last
     // pass), else `longest`.
     int operand_size(bool known, int needed, int longest);
+    // The size the next operand_size() call had in the last pass, 0 if none.
+    int previous_size() const { return size_index_ < sizes_.size() ? sizes_[size_index_].size : 0; }
 
     void error(const std::string& message);
     void warning(const std::string& message);
