@@ -583,8 +583,8 @@ void Assembler::emit_opcode(uint16_t code) {
 // on lines of their own. EQU and SET show their value.
 void Assembler::list_line(std::string_view text) {
     if (!reporting() || listing_.written) return;
-    if (include_depth_ > 0 && !options_.list_includes) return;
     listing_.written = true;
+    if (include_depth_ > 0 && !options_.list_includes) return;
     constexpr size_t bytes_per_line = 6;
     auto bytes_text = [&](size_t from) {
         std::string out;

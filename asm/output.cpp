@@ -140,8 +140,6 @@ std::string dependency_rule(const std::string& target, const std::vector<std::st
     return rule + "\n";
 }
 
-namespace {
-
 bool write_all(int fd, std::string_view data) {
     for (size_t done = 0; done < data.size();) {
         ssize_t written = write(fd, data.data() + done, data.size() - done);
@@ -151,6 +149,8 @@ bool write_all(int fd, std::string_view data) {
     }
     return true;
 }
+
+namespace {
 
 bool write_in_place(const std::string& path, std::string_view data) {
     int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);

@@ -34,6 +34,9 @@ Rendered render(const Assembly& assembly, OutputFormat format, const std::string
 // "target: file file ..." with blanks and '$' escaped for make.
 std::string dependency_rule(const std::string& target, const std::vector<std::string>& files);
 
+// Writes all of `data` to a descriptor; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
+
 // Writes a temporary file beside `path` and renames it into place, so that
 // `path` is either untouched or complete. False with errno set on failure.
 bool write_file_atomically(const std::string& path, std::string_view data);
