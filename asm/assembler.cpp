@@ -20,6 +20,7 @@ namespace {
 
 constexpr int max_passes = 50;
 constexpr size_t max_errors = 100;
+constexpr size_t max_lines_per_pass = 1000000;
 
 bool is_block_local(std::string_view name) {
     return name.find_first_of("@?") != std::string_view::npos;
@@ -196,6 +197,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     pragmas_ = options_.pragmas;
     block_ = blocks_ = 0;
     size_index_ = 0;
+    lines_in_pass_ = 0;
     sizes_changed_ = false;
     stopped_ = false;
     context_ = Context::Operand;
@@ -265,6 +267,14 @@ void Assembler::assemble_lines(const std::vector<std::string>& lines, const std:
     std::string outer_macro = macro_name_;
     for (size_t i = 0; i < lines.size() && !ended_; i++) {
         location_ = macro_call ? *macro_call : SourceLocation{file, static_cast<int>(i + 1)};
+        // INCLUDEs and macro calls that repeat themselves grow without end.
+        if (++lines_in_pass_ > max_lines_per_pass) {
+            line_failed_ = false;
+            error("more than " + std::to_string(max_lines_per_pass) +
+                  " lines in one pass (an INCLUDE or a macro that calls itself?)");
+            stopped_ = ended_ = true;
+            break;
+        }
         macro_name_ = macro_name;
         listing_expansion_ = macro_call.has_value();
         assemble_line(lines[i]);

@@ -254,6 +254,7 @@ private:
     int blocks_ = 0;                    // blocks begun in this pass
     Pragmas pragmas_;
     size_t size_index_ = 0;
+    size_t lines_in_pass_ = 0; // of every file and expansion
     bool sizes_changed_ = false;
     bool stopped_ = false; // too many errors
     Context context_ = Context::Operand;

@@ -204,6 +204,15 @@ TEST(AsmDialect, HostileSourcesEndInMessages) {
     for (const Case& c : cases)
         EXPECT_EQ(first_error(c.source), c.message) << c.source.substr(0, 20);
 
+    // A macro that calls itself twice, 21 levels deep, would be two million
+    // expansions: the pass stops at a million lines.
+    const char* doubling =
+        "d set 0\nm macro\nd set d+1\n ifne d-21\n m\n m\n endc\nd set d-1\n endm\n"
+        " m\n";
+    EXPECT_EQ(first_error(doubling),
+              "source.asm:10: error: more than 1000000 lines in one pass (an "
+              "INCLUDE or a macro that calls itself?) (in macro M)");
+
     std::string many;
     for (int i = 0; i < 1000; i++)
         many += " bad\n";
