@@ -232,11 +232,12 @@ int Assembler::operand_size(bool known, int needed, int longest) {
     int size = known || estimate ? needed : longest;
     size_t index = size_index_++;
     if (index == sizes_.size()) {
-        sizes_.push_back({size, 0});
+        sizes_.push_back({size, 0, pc_});
         sizes_changed_ = true;
         return size;
     }
     SizeChoice& choice = sizes_[index];
+    choice.pc = pc_;
     if (estimate) {
         size = std::max(size, choice.floor);
         if (size > choice.size) choice.floor = size;
@@ -269,9 +270,10 @@ void Assembler::assemble_lines(const std::vector<std::string>& lines, const std:
         location_ = macro_call ? *macro_call : SourceLocation{file, static_cast<int>(i + 1)};
         // INCLUDEs and macro calls that repeat themselves grow without end.
         if (++lines_in_pass_ > max_lines_per_pass) {
-            line_failed_ = false;
-            error("more than " + std::to_string(max_lines_per_pass) +
-                  " lines in one pass (an INCLUDE or a macro that calls itself?)");
+            std::string text = "more than " + std::to_string(max_lines_per_pass) +
+                               " lines in one pass (an INCLUDE or a macro that calls itself?)";
+            if (!macro_name.empty()) text += " (in macro " + macro_name + ")";
+            if (reporting()) result_.errors.push_back({location_, text});
             stopped_ = ended_ = true;
             break;
         }
@@ -358,14 +360,17 @@ void Assembler::execute(const Statement& statement) {
     }
     const std::string& operation = statement.operation;
     const auto& table = directives();
-    if (statement.label_in_column_one && operation != "EQU" && operation != "SET" &&
-        operation != "MACRO") {
+    // A mnemonic typed in column 1 leaves a line with no operation, or with
+    // the operand where the operation belongs.
+    auto warn_if_mnemonic = [&] {
+        if (!statement.label_in_column_one || !reporting()) return;
         std::string name = to_upper(label);
         if (instructions_.find(name) || table.contains(name))
             warning("'" + label + "' in column 1 is a label; indent instructions");
-    }
+    };
     if (operation.empty()) {
         if (!label.empty()) define_label_here(label);
+        warn_if_mnemonic();
         return;
     }
     if (auto directive = table.find(operation); directive != table.end()) {
@@ -380,6 +385,7 @@ void Assembler::execute(const Statement& statement) {
         Macro copy = macro->second; // the expansion may define further macros
         expand_macro(operation, copy, statement.operand);
     } else {
+        warn_if_mnemonic();
         error("unknown instruction '" + operation + "'");
     }
 }
@@ -404,10 +410,11 @@ bool Assembler::active() const {
 void Assembler::error(const std::string& message) {
     if (!reporting() || line_failed_ || stopped_) return;
     line_failed_ = true;
-    if (result_.errors.size() >= max_errors) {
+    // The pass goes on to its end: its sizes may not have settled yet, and
+    // then the next pass's errors are the ones that count.
+    if (result_.errors.size() > max_errors) return;
+    if (result_.errors.size() == max_errors) {
         result_.errors.push_back({location_, "too many errors"});
-        stopped_ = true;
-        ended_ = true;
         return;
     }
     std::string text = message;

@@ -127,7 +127,8 @@ private:
     // The size chosen for one operand whose form depends on a value.
     struct SizeChoice {
         int size;
-        int floor; // grown once: never smaller again, so that passes end
+        int floor;  // grown once: never smaller again, so that passes end
+        int32_t pc; // where the operand's instruction was
     };
     // Where symbol() is asked: an undefined symbol is 0 in a condition
     // (with condundefzero) and leaves a definition unresolved.
@@ -158,6 +159,10 @@ private:
     int operand_size(bool known, int needed, int longest);
     // The size the next operand_size() call had in the last pass, 0 if none.
     int previous_size() const { return size_index_ < sizes_.size() ? sizes_[size_index_].size : 0; }
+    // Where that operand's instruction was in the last pass (else here).
+    int32_t previous_pc() const {
+        return size_index_ < sizes_.size() ? sizes_[size_index_].pc : pc_;
+    }
 
     void error(const std::string& message);
     void warning(const std::string& message);
@@ -256,7 +261,7 @@ private:
     size_t size_index_ = 0;
     size_t lines_in_pass_ = 0; // of every file and expansion
     bool sizes_changed_ = false;
-    bool stopped_ = false; // too many errors
+    bool stopped_ = false; // more lines than a pass may have
     Context context_ = Context::Operand;
     std::string deferred_; // why the definition being evaluated cannot be
     bool ended_ = false;

@@ -211,14 +211,18 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
                                : static_cast<int16_t>(static_cast<uint16_t>(
                                      target - (pc_ + length + (size == 16 ? 1 : 0))));
             };
-            // A forward target sized from the last pass's layout comes one
-            // byte nearer when this operand itself shrinks.
-            const int own_shrink =
-                !value.known && !literal && previous_size() == 16 && distance(16) > 0 ? 1 : 0;
+            // A forward target's address is the last pass's: measure from
+            // where this instruction was then, since everything between
+            // has moved since, and count the byte it saves itself.
+            int estimate = distance(8);
+            if (!value.known && !literal) {
+                estimate =
+                    static_cast<int16_t>(static_cast<uint16_t>(target - (previous_pc() + length)));
+                if (previous_size() == 16 && estimate > 0) estimate--;
+            }
             int size = forced_size
                            ? forced_size
-                           : operand_size(value.known,
-                                          fits(distance(8) - own_shrink, -128, 127) ? 8 : 16, 16);
+                           : operand_size(value.known, fits(estimate, -128, 127) ? 8 : 16, 16);
             if (size == 8) {
                 postbyte = 0x8C | indirect_bit;
                 offset8(distance(8));

@@ -61,22 +61,29 @@ int main(int argc, char** argv) {
         }
     }
     std::string source = forward_source(10000);
-    std::vector<double> times;
-    size_t bytes = 0;
-    for (int run = 0; run < runs; run++) {
-        auto start = std::chrono::steady_clock::now();
-        Assembly assembly = Assembler().assemble(source, "bench.asm");
-        times.push_back(milliseconds_since(start));
-        if (!assembly.ok()) {
-            std::fprintf(stderr, "%s\n", assembly.errors.front().text().c_str());
-            return 1;
+    for (bool shortest : {false, true}) {
+        AssemblerOptions options;
+        options.pragmas.no_forward_ref_max = shortest;
+        std::vector<double> times;
+        size_t bytes = 0;
+        int passes = 0;
+        for (int run = 0; run < runs; run++) {
+            auto start = std::chrono::steady_clock::now();
+            Assembly assembly = Assembler(options).assemble(source, "bench.asm");
+            times.push_back(milliseconds_since(start));
+            if (!assembly.ok()) {
+                std::fprintf(stderr, "%s\n", assembly.errors.front().text().c_str());
+                return 1;
+            }
+            bytes = 0;
+            for (const Segment& segment : assembly.segments)
+                bytes += segment.bytes.size();
+            passes = assembly.passes;
         }
-        bytes = 0;
-        for (const Segment& segment : assembly.segments)
-            bytes += segment.bytes.size();
+        std::sort(times.begin(), times.end());
+        std::printf("%-16s %zu bytes, %d passes, %.1f ms (median of %d)\n",
+                    shortest ? "noforwardrefmax:" : "default:", bytes, passes,
+                    times[times.size() / 2], runs);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("default: %zu bytes, %.1f ms (median of %d)\n", bytes, times[times.size() / 2],
-                runs);
     return 0;
 }
