@@ -20,7 +20,6 @@ namespace {
 
 constexpr int max_passes = 50;
 constexpr size_t max_errors = 100;
-constexpr size_t max_lines_per_pass = 1000000;
 
 bool is_block_local(std::string_view name) {
     return name.find_first_of("@?") != std::string_view::npos;
@@ -199,6 +198,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     size_index_ = 0;
     lines_in_pass_ = 0;
     sizes_changed_ = false;
+    unsettled_ = false;
     stopped_ = false;
     context_ = Context::Operand;
     pc_ = 0;
@@ -221,7 +221,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
         symbol.defined_this_pass = symbol.predefined;
     assemble_lines(lines, file, std::nullopt, "");
     finish_pass();
-    if (size_index_ != sizes_.size()) {
+    if (size_index_ != sizes_.size() && !stopped_) {
         sizes_.resize(size_index_);
         sizes_changed_ = true;
     }
@@ -269,8 +269,8 @@ void Assembler::assemble_lines(const std::vector<std::string>& lines, const std:
     for (size_t i = 0; i < lines.size() && !ended_; i++) {
         location_ = macro_call ? *macro_call : SourceLocation{file, static_cast<int>(i + 1)};
         // INCLUDEs and macro calls that repeat themselves grow without end.
-        if (++lines_in_pass_ > max_lines_per_pass) {
-            std::string text = "more than " + std::to_string(max_lines_per_pass) +
+        if (++lines_in_pass_ > options_.max_lines_per_pass) {
+            std::string text = "more than " + std::to_string(options_.max_lines_per_pass) +
                                " lines in one pass (an INCLUDE or a macro that calls itself?)";
             if (!macro_name.empty()) text += " (in macro " + macro_name + ")";
             if (reporting()) result_.errors.push_back({location_, text});
@@ -410,11 +410,12 @@ bool Assembler::active() const {
 void Assembler::error(const std::string& message) {
     if (!reporting() || line_failed_ || stopped_) return;
     line_failed_ = true;
-    // The pass goes on to its end: its sizes may not have settled yet, and
-    // then the next pass's errors are the ones that count.
     if (result_.errors.size() > max_errors) return;
     if (result_.errors.size() == max_errors) {
         result_.errors.push_back({location_, "too many errors"});
+        // Once a size or a value has moved in this pass, the next pass's
+        // errors are the ones that count: this one goes on to its end.
+        if (!sizes_changed_ && !unsettled_) stopped_ = ended_ = true;
         return;
     }
     std::string text = message;
@@ -488,6 +489,7 @@ Value Assembler::symbol(const std::string& name) {
         return {0, true};
     std::string problem = !found ? "undefined symbol '" + name + "'" : found->unresolved;
     if (problem.empty()) return {found->value, defined_here && found->known};
+    if (found && !defined_here) unsettled_ = true; // it may resolve further down
     if (context_ == Context::Definition) {
         if (deferred_.empty()) deferred_ = problem;
     } else if (found) {

@@ -67,6 +67,9 @@ struct AssemblerOptions {
     FileReader read_file = read_host_file;
     Pragmas pragmas;            // at the first line of every pass
     bool list_includes = false; // list the lines of included files too
+    // Lines one pass may assemble, counting every include and expansion:
+    // an INCLUDE or a macro that repeats itself ends with a message.
+    size_t max_lines_per_pass = 1000000;
 };
 
 struct Assembly {
@@ -261,7 +264,8 @@ private:
     size_t size_index_ = 0;
     size_t lines_in_pass_ = 0; // of every file and expansion
     bool sizes_changed_ = false;
-    bool stopped_ = false; // more lines than a pass may have
+    bool stopped_ = false;   // too many errors, or more lines than a pass may have
+    bool unsettled_ = false; // a definition used above it did not resolve last pass
     Context context_ = Context::Operand;
     std::string deferred_; // why the definition being evaluated cannot be
     bool ended_ = false;

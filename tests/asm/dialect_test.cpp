@@ -103,6 +103,15 @@ TEST(AsmDialect, ForwardReferencesSettleInPasses) {
     EXPECT_EQ(bytes_of(" bra a\n lda b\na lda c\nb equ $20\nc equ $21\n", options),
               (Bytes{0x20, 0x02, 0x96, 0x20, 0x96, 0x21}));
     EXPECT_EQ(Assembler().assemble(" nop\n").passes, 2);
+    // 150 uses of a definition that resolves only in the second pass: their
+    // errors there are not the result, and are no reason to stop.
+    std::string chain;
+    Bytes chained;
+    for (int i = 0; i < 150; i++) {
+        chain += " lda a\n";
+        chained.insert(chained.end(), {0xB6, 0x00, 0x05});
+    }
+    EXPECT_EQ(bytes_of(chain + "a equ b\nb equ 5\n"), chained);
 }
 
 TEST(AsmDialect, BlockLocalLabels) {
