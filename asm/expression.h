@@ -13,8 +13,8 @@
 
 // A value and whether it was known at this point of the pass: false when a
 // symbol in it is defined only further down (a forward reference). Choices
-// of instruction form depend only on known values, so that both passes
-// make the same choice.
+// of instruction form depend only on known values, so that every pass makes
+// the same choice (with noforwardrefmax, on last pass's values instead).
 struct Value {
     int32_t value = 0;
     bool known = true;
