@@ -164,9 +164,9 @@ Assembly Assembler::assemble(std::string_view text, const std::string& file_name
         auto state = symbol_state();
         if (stopped_ || (!sizes_changed_ && state == previous)) break;
         if (pass == max_passes) {
-            result_.errors.push_back({{file_name, 0},
-                                      "the sizes of forward references did not settle in " +
-                                          std::to_string(max_passes) + " passes"});
+            result_.errors.push_back(
+                {{file_name, 0},
+                 "forward references did not settle in " + std::to_string(max_passes) + " passes"});
             break;
         }
         previous = std::move(state);
