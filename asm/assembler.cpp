@@ -197,6 +197,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     block_ = blocks_ = 0;
     size_index_ = 0;
     lines_in_pass_ = 0;
+    bytes_in_pass_ = 0;
     sizes_changed_ = false;
     unsettled_ = false;
     stopped_ = false;
@@ -567,6 +568,16 @@ bool Assembler::is_defined(const std::string& name) {
 }
 
 void Assembler::emit(uint8_t byte) {
+    if (stopped_) return;
+    // ORG 0 and ZMB $FFFF, again and again, would fill the memory.
+    if (++bytes_in_pass_ > options_.max_bytes_per_pass) {
+        if (reporting())
+            result_.errors.push_back({location_, "more than " +
+                                                     std::to_string(options_.max_bytes_per_pass) +
+                                                     " bytes in one pass"});
+        stopped_ = ended_ = true;
+        return;
+    }
     if (pc_ > 0xFFFF) {
         error("code beyond $FFFF");
         pc_++;

@@ -70,6 +70,8 @@ struct AssemblerOptions {
     // Lines one pass may assemble, counting every include and expansion:
     // an INCLUDE or a macro that repeats itself ends with a message.
     size_t max_lines_per_pass = 1000000;
+    // Bytes one pass may emit, every ORG counted: 16 MiB.
+    size_t max_bytes_per_pass = 16u << 20;
 };
 
 struct Assembly {
@@ -263,8 +265,9 @@ private:
     Pragmas pragmas_;
     size_t size_index_ = 0;
     size_t lines_in_pass_ = 0; // of every file and expansion
+    size_t bytes_in_pass_ = 0;
     bool sizes_changed_ = false;
-    bool stopped_ = false;   // too many errors, or more lines than a pass may have
+    bool stopped_ = false;   // too many errors, or more lines or bytes than a pass may have
     bool unsettled_ = false; // a definition used above it did not resolve last pass
     Context context_ = Context::Operand;
     std::string deferred_; // why the definition being evaluated cannot be

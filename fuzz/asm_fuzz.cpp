@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.pragmas.pc_as_pcr = choice & 0x04;
     options.pragmas.no_forward_ref_max = choice & 0x08;
     options.list_includes = choice & 0x10;
-    options.max_lines_per_pass = 50000; // the limit works alike at any size, and fuzzing stays fast
+    // The limits work alike at any size; smaller ones keep fuzzing fast.
+    options.max_lines_per_pass = 50000;
+    options.max_bytes_per_pass = 1u << 20;
     if (choice & 0x20) options.defines.emplace_back("DEFINED", 0x1234);
     options.read_file = [&](const std::string& path, std::string& contents) {
         if (path != "self.inc") return FileRead{FileRead::Missing, "No such file or directory"};

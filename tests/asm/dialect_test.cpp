@@ -222,6 +222,12 @@ TEST(AsmDialect, HostileSourcesEndInMessages) {
               "source.asm:10: error: more than 1000000 lines in one pass (an "
               "INCLUDE or a macro that calls itself?) (in macro M)");
 
+    // ORG 0 and ZMB $FFFF again and again: the pass stops at 16 MiB.
+    std::string refills;
+    for (int i = 0; i < 300; i++)
+        refills += " org 0\n zmb $ffff\n";
+    EXPECT_EQ(first_error(refills), "source.asm:514: error: more than 16777216 bytes in one pass");
+
     std::string many;
     for (int i = 0; i < 1000; i++)
         many += " bad\n";
