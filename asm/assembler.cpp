@@ -211,6 +211,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     include_depth_ = 0;
     macro_depth_ = 0;
     macro_expansions_ = 0;
+    expansion_bytes_ = 0;
     conditions_.clear();
     macros_.clear();
     recording_.reset();

@@ -275,6 +275,7 @@ private:
     int include_depth_ = 0;
     int macro_depth_ = 0;
     int macro_expansions_ = 0;
+    size_t expansion_bytes_ = 0; // of the expansions being assembled
     std::vector<Condition> conditions_;
     std::map<std::string, Macro> macros_;                    // by upper-case name
     std::optional<std::pair<std::string, Macro>> recording_; // a MACRO body being read

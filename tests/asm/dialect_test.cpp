@@ -222,6 +222,15 @@ TEST(AsmDialect, HostileSourcesEndInMessages) {
               "source.asm:10: error: more than 1000000 lines in one pass (an "
               "INCLUDE or a macro that calls itself?) (in macro M)");
 
+    // A macro of 3 MB that calls itself holds a copy on each of its levels.
+    std::string big = "m macro\n";
+    for (int i = 0; i < 3000; i++)
+        big += "* " + std::string(1000, 'x') + "\n";
+    EXPECT_EQ(first_error(big + " m\n endm\n m\n"),
+              "source.asm:3004: error: macro expansions larger than 64 MiB (in macro M)");
+    // Arguments that make a line longer than any line may be
+    EXPECT_EQ(first_error("m macro\n fcb \\1\\1\\1\n endm\n m " + std::string(30000, '1') + "\n"),
+              "source.asm:4: error: line longer than 65536 bytes (in macro M)");
     // ORG 0 and ZMB $FFFF again and again: the pass stops at 16 MiB.
     std::string refills;
     for (int i = 0; i < 300; i++)
