@@ -92,10 +92,11 @@ FileRead read_host_file(const std::string& path, std::string& contents) {
         close(fd);
         return failure(code);
     }
+    // A folder is not the file: an INCLUDE looks further.
     if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
         close(fd);
-        return {FileRead::Failed,
-                S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file or FIFO"};
+        if (S_ISDIR(info.st_mode)) return {FileRead::Missing, std::strerror(EISDIR)};
+        return {FileRead::Failed, "not a regular file or FIFO"};
     }
     contents.clear();
     FileRead result;

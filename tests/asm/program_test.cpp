@@ -613,6 +613,17 @@ TEST_F(AsmProgram, HostileSourcesAreRefused) {
     EXPECT_FALSE(exists("out.hex"));
 }
 
+// A folder with the include's name is not the file: the search goes on.
+TEST_F(AsmProgram, AFolderIsNotAnInclude) {
+    mkdir(path("defs").c_str(), 0755);
+    mkdir(path("lib").c_str(), 0755);
+    write("lib/defs", "X EQU 3\n");
+    write("prog.asm", " INCLUDE defs\n FCB X\n");
+    Outcome result = run({"-f", "bin", "-I", "lib", "prog.asm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read("prog.bin"), "\x03");
+}
+
 // No output may replace a file the source includes; the check comes before
 // anything is written.
 TEST_F(AsmProgram, AnIncludedFileIsNotReplaced) {
