@@ -163,7 +163,6 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
     if (tokens.failed()) return;
 
     const bool pc_relative = register_name == "PCR" || register_name == "PC";
-    const bool literal_pc = register_name == "PC" && !pragmas_.pc_as_pcr;
     const auto base = index_register(register_name);
     if (!pc_relative && !base)
         tokens.fail("bad index register '" + register_token.text + "'");
@@ -202,8 +201,9 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
     case Offset::D: postbyte = mode | 0x0B; break;
     case Offset::Expression:
         if (pc_relative) {
-            // ,PCR: the operand is the target address; ,PC: the offset itself.
-            const bool literal = literal_pc;
+            // ,PCR: the operand is the target address; ,PC: the offset itself
+            // (with pcaspcr, the target address too).
+            const bool literal = register_name == "PC" && !pragmas_.pc_as_pcr;
             const int length = opcode_length(code) + 2;
             const uint16_t target = word_value(value);
             auto distance = [&](int size) {
