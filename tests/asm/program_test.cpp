@@ -684,8 +684,9 @@ TEST_F(AsmProgram, AllOutputsOrNone) {
     EXPECT_EQ(result.err, "tavo-asm: error: cannot write prog.lst: File too large\n");
     EXPECT_EQ(read("prog.hex"), "old\n");
     EXPECT_EQ(entries(), (std::vector<std::string>{"prog.asm", "prog.hex"}));
-    // A FIFO's write comes after every temporary file is complete: a failed
-    // one leaves the regular outputs as they were.
+    // Standard output (as a device or FIFO) is written once every temporary
+    // file is complete: when it fails, no regular output is replaced, and
+    // the closed stream's number was not taken by a temporary file.
     write("small.asm", program);
     Outcome closed = run_with(TAVO_ASM, {"-o", "small.hex", "-l", "-", "small.asm"},
                               Setup{"/dev/null", {}, true});
