@@ -1,15 +1,33 @@
-// The two passes. Pass 1 learns the symbols' values; pass 2 produces the
-// bytes, the listing and the error messages. Every size decision depends
-// only on values known at that point of the pass (forward references take
-// the long form), so both passes lay the program out alike.
+// The passes. Pass 1 learns the symbols' values; every later pass produces
+// the bytes, the listing and the error messages, and the last one's are the
+// result. A pass is the last when it ends with the values and operand sizes
+// the pass before it ended with. Without noforwardrefmax a size depends
+// only on values known at that point of the pass (a forward reference
+// takes the long form), so two passes are enough unless definitions refer
+// forward to one another; with it a forward reference is sized from the
+// last pass's value, and sizes shrink until they settle.
 #include "asm/assembler.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int max_passes = 50;
+constexpr size_t max_errors = 100;
+
+bool is_block_local(std::string_view name) {
+    return name.find_first_of("@?") != std::string_view::npos;
+}
+
+bool is_all_blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return is_blank(c) || c == '\r'; });
+}
 
 bool is_valid_label(const std::string& label) {
     if (label.empty() || label == "." || !is_identifier_start(label[0])) return false;
@@ -62,19 +80,48 @@ std::string Diagnostic::text() const {
     return escaped_text(text + (warning ? ": warning: " : ": error: ") + message);
 }
 
-bool read_host_file(const std::string& path, std::string& contents) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+FileRead read_host_file(const std::string& path, std::string& contents) {
+    auto failure = [](int code) {
+        return FileRead{code == ENOENT ? FileRead::Missing : FileRead::Failed, std::strerror(code)};
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure(errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        int code = errno;
+        close(fd);
+        return failure(code);
+    }
+    // A folder is not the file: an INCLUDE looks further.
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+        close(fd);
+        if (S_ISDIR(info.st_mode)) return {FileRead::Missing, std::strerror(EISDIR)};
+        return {FileRead::Failed, "not a regular file or FIFO"};
+    }
     contents.clear();
+    FileRead result;
+    size_t line_start = 0;
     char buffer[16384];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.append(buffer, count);
-    bool good = !std::ferror(file);
-    int saved_errno = errno;
-    std::fclose(file);
-    errno = saved_errno;
-    return good;
+    for (;;) {
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            result = failure(errno);
+            break;
+        }
+        if (count == 0) break;
+        size_t before = contents.size();
+        contents.append(buffer, static_cast<size_t>(count));
+        size_t newline = contents.rfind('\n');
+        if (newline != std::string::npos && newline >= before) line_start = newline + 1;
+        if (contents.size() - line_start > max_line_length) break; // reported at that line
+        if (contents.size() > max_source_size) {
+            result = {FileRead::Failed, "larger than 64 MiB"};
+            break;
+        }
+    }
+    close(fd);
+    return result;
 }
 
 uint16_t Assembly::start_address() const {
@@ -88,9 +135,10 @@ Assembler::Assembler(AssemblerOptions options) : options_(std::move(options)) {}
 
 Assembly Assembler::assemble_file(const std::string& path) {
     std::string text;
-    if (!options_.read_file(path, text)) {
+    FileRead read = options_.read_file(path, text);
+    if (read.status != FileRead::Read) {
         Assembly failed;
-        failed.errors.push_back({{path, 0}, std::string("cannot read: ") + std::strerror(errno)});
+        failed.errors.push_back({{path, 0}, "cannot read: " + read.problem});
         return failed;
     }
     return assemble(text, path);
@@ -100,17 +148,34 @@ Assembly Assembler::assemble(std::string_view text, const std::string& file_name
     result_ = Assembly{};
     symbols_.clear();
     file_cache_.clear();
+    sizes_.clear();
+    pragmas_ = options_.pragmas;
     for (const auto& [name, value] : options_.defines) {
-        Symbol& symbol = symbols_[name];
+        Symbol& symbol = symbols_[folded(name)];
+        symbol.name = name;
         symbol.value = value;
         symbol.predefined = true;
     }
-    result_.files.push_back(file_name);
     std::vector<std::string> lines = split_lines(text);
     run_pass(1, lines, file_name);
-    run_pass(2, lines, file_name);
+    auto previous = symbol_state();
+    int pass = 2;
+    for (;; pass++) {
+        run_pass(pass, lines, file_name);
+        auto state = symbol_state();
+        if (stopped_ || (!sizes_changed_ && state == previous)) break;
+        if (pass == max_passes) {
+            result_.errors.push_back(
+                {{file_name, 0},
+                 "forward references did not settle in " + std::to_string(max_passes) + " passes"});
+            break;
+        }
+        previous = std::move(state);
+    }
+    result_.passes = pass;
     for (const auto& [key, symbol] : symbols_)
-        if (key.find(' ') == std::string::npos) result_.symbols.emplace_back(key, symbol.value);
+        if (key.find(' ') == std::string::npos)
+            result_.symbols.emplace_back(symbol.name.empty() ? key : symbol.name, symbol.value);
     if (result_.ok())
         list_symbols();
     else
@@ -118,8 +183,29 @@ Assembly Assembler::assemble(std::string_view text, const std::string& file_name
     return std::exchange(result_, Assembly{});
 }
 
+std::vector<std::tuple<std::string, int32_t, bool>> Assembler::symbol_state() const {
+    std::vector<std::tuple<std::string, int32_t, bool>> state;
+    for (const auto& [key, symbol] : symbols_)
+        if (symbol.defined_this_pass)
+            state.emplace_back(key, symbol.value, symbol.unresolved.empty());
+    return state;
+}
+
 void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const std::string& file) {
     pass_ = pass;
+    if (reporting()) {
+        result_ = Assembly{};
+        result_.files.push_back(file);
+    }
+    pragmas_ = options_.pragmas;
+    block_ = blocks_ = 0;
+    size_index_ = 0;
+    lines_in_pass_ = 0;
+    bytes_in_pass_ = 0;
+    sizes_changed_ = false;
+    unsettled_ = false;
+    stopped_ = false;
+    context_ = Context::Operand;
     pc_ = 0;
     data_counter_ = 0;
     direct_page_ = 0;
@@ -129,6 +215,7 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
     include_depth_ = 0;
     macro_depth_ = 0;
     macro_expansions_ = 0;
+    expansion_bytes_ = 0;
     conditions_.clear();
     macros_.clear();
     recording_.reset();
@@ -140,6 +227,32 @@ void Assembler::run_pass(int pass, const std::vector<std::string>& lines, const 
         symbol.defined_this_pass = symbol.predefined;
     assemble_lines(lines, file, std::nullopt, "");
     finish_pass();
+    if (size_index_ != sizes_.size() && !stopped_) {
+        sizes_.resize(size_index_);
+        sizes_changed_ = true;
+    }
+}
+
+int Assembler::operand_size(bool known, int needed, int longest) {
+    const bool estimate = pragmas_.no_forward_ref_max && pass_ > 1;
+    int size = known || estimate ? needed : longest;
+    size_t index = size_index_++;
+    if (index == sizes_.size()) {
+        sizes_.push_back({size, 0, pc_});
+        sizes_changed_ = true;
+        return size;
+    }
+    SizeChoice& choice = sizes_[index];
+    choice.pc = pc_;
+    if (estimate) {
+        size = std::max(size, choice.floor);
+        if (size > choice.size) choice.floor = size;
+    }
+    if (size != choice.size) {
+        choice.size = size;
+        sizes_changed_ = true;
+    }
+    return size;
 }
 
 void Assembler::finish_pass() {
@@ -161,6 +274,15 @@ void Assembler::assemble_lines(const std::vector<std::string>& lines, const std:
     std::string outer_macro = macro_name_;
     for (size_t i = 0; i < lines.size() && !ended_; i++) {
         location_ = macro_call ? *macro_call : SourceLocation{file, static_cast<int>(i + 1)};
+        // INCLUDEs and macro calls that repeat themselves grow without end.
+        if (++lines_in_pass_ > options_.max_lines_per_pass) {
+            std::string text = "more than " + std::to_string(options_.max_lines_per_pass) +
+                               " lines in one pass (an INCLUDE or a macro that calls itself?)";
+            if (!macro_name.empty()) text += " (in macro " + macro_name + ")";
+            if (reporting()) result_.errors.push_back({location_, text});
+            stopped_ = ended_ = true;
+            break;
+        }
         macro_name_ = macro_name;
         listing_expansion_ = macro_call.has_value();
         assemble_line(lines[i]);
@@ -172,6 +294,12 @@ void Assembler::assemble_line(std::string_view text) {
     line_failed_ = false;
     listing_ = ListingLine{};
     line_text_ = text;
+    if (text.size() > max_line_length) {
+        error("line longer than " + std::to_string(max_line_length) + " bytes");
+        return;
+    }
+    // A blank line ends a block of '@' and '?' labels.
+    if (!recording_ && is_all_blank(text)) block_ = ++blocks_;
     Statement statement = split_statement(text);
     if (recording_) {
         if (statement.operation == "ENDM") {
@@ -202,7 +330,10 @@ Assembler::Statement Assembler::split_statement(std::string_view text) {
         while (i < text.size() && !is_blank(text[i]) && text[i] != ':' && text[i] != ';')
             i++;
         statement.label = text.substr(0, i);
-        if (i < text.size() && text[i] == ':') i++;
+        if (i < text.size() && text[i] == ':')
+            i++;
+        else
+            statement.label_in_column_one = true;
     } else {
         // An indented label needs its colon.
         skip_blanks();
@@ -234,11 +365,20 @@ void Assembler::execute(const Statement& statement) {
         return;
     }
     const std::string& operation = statement.operation;
+    const auto& table = directives();
+    // A mnemonic typed in column 1 leaves a line with no operation, or with
+    // the operand where the operation belongs.
+    auto warn_if_mnemonic = [&] {
+        if (!statement.label_in_column_one || !reporting()) return;
+        std::string name = to_upper(label);
+        if (instructions_.find(name) || table.contains(name))
+            warning("'" + label + "' in column 1 is a label; indent instructions");
+    };
     if (operation.empty()) {
         if (!label.empty()) define_label_here(label);
+        warn_if_mnemonic();
         return;
     }
-    const auto& table = directives();
     if (auto directive = table.find(operation); directive != table.end()) {
         if (!directive->second.defines_own_label && !label.empty()) define_label_here(label);
         (this->*directive->second.handler)(statement);
@@ -251,6 +391,7 @@ void Assembler::execute(const Statement& statement) {
         Macro copy = macro->second; // the expansion may define further macros
         expand_macro(operation, copy, statement.operand);
     } else {
+        warn_if_mnemonic();
         error("unknown instruction '" + operation + "'");
     }
 }
@@ -273,15 +414,23 @@ bool Assembler::active() const {
 }
 
 void Assembler::error(const std::string& message) {
-    if (pass_ != 2 || line_failed_) return;
+    if (!reporting() || line_failed_ || stopped_) return;
     line_failed_ = true;
+    if (result_.errors.size() > max_errors) return;
+    if (result_.errors.size() == max_errors) {
+        result_.errors.push_back({location_, "too many errors"});
+        // Once a size or a value has moved in this pass, the next pass's
+        // errors are the ones that count: this one goes on to its end.
+        if (!sizes_changed_ && !unsettled_) stopped_ = ended_ = true;
+        return;
+    }
     std::string text = message;
     if (!macro_name_.empty()) text += " (in macro " + macro_name_ + ")";
     result_.errors.push_back({location_, text});
 }
 
 void Assembler::warning(const std::string& message) {
-    if (pass_ != 2) return;
+    if (!reporting() || stopped_) return;
     std::string text = message;
     if (!macro_name_.empty()) text += " (in macro " + macro_name_ + ")";
     result_.warnings.push_back({location_, text, true});
@@ -297,6 +446,13 @@ Value Assembler::evaluate(std::string_view operand) {
     TokenStream tokens(operand);
     Value value = expression(tokens);
     check_operand_consumed(tokens);
+    return value;
+}
+
+Value Assembler::evaluate_in(Context context, std::string_view operand) {
+    context_ = context;
+    Value value = evaluate(operand);
+    context_ = Context::Operand;
     return value;
 }
 
@@ -333,28 +489,53 @@ int32_t Assembler::known_value(Value value, const char* what) {
 }
 
 Value Assembler::symbol(const std::string& name) {
-    auto found = symbols_.find(symbol_key(name));
-    if (found == symbols_.end()) {
-        error("undefined symbol '" + name + "'");
-        return {0, false};
+    Symbol* found = find_symbol(name);
+    const bool defined_here = found && found->defined_this_pass;
+    if (context_ == Context::Condition && pragmas_.cond_undef_zero && !defined_here)
+        return {0, true};
+    std::string problem = !found ? "undefined symbol '" + name + "'" : found->unresolved;
+    if (problem.empty()) return {found->value, defined_here && found->known};
+    if (found && !defined_here) unsettled_ = true; // it may resolve further down
+    if (context_ == Context::Definition) {
+        if (deferred_.empty()) deferred_ = problem;
+    } else if (found) {
+        error("symbol '" + name + "' cannot be evaluated: " + problem);
+    } else {
+        error(problem);
     }
-    const Symbol& symbol = found->second;
-    return {symbol.value, symbol.defined_this_pass && symbol.known};
+    return {0, false};
 }
 
-// A local name lives in the scope of the last non-local label; the blank
-// in the key cannot occur in a written name.
+std::string Assembler::folded(const std::string& name) const {
+    return pragmas_.no_symbol_case ? to_upper(name) : name;
+}
+
+// A '.' name lives in the scope of the last non-local label, a name with
+// '@' or '?' in its block; the blank in the key cannot occur in a written
+// name.
 std::string Assembler::symbol_key(const std::string& name) const {
-    return name[0] == '.' ? scope_ + " " + name : name;
+    if (is_block_local(name)) return "@" + std::to_string(block_) + " " + folded(name);
+    if (name[0] == '.') return folded(scope_) + " " + folded(name);
+    return folded(name);
 }
 
-void Assembler::define(const std::string& name, Value value, bool variable) {
-    auto [entry, inserted] = symbols_.try_emplace(symbol_key(name));
+// A .NAME not defined in the routine may be a global constant.
+Assembler::Symbol* Assembler::find_symbol(const std::string& name) {
+    auto found = symbols_.find(symbol_key(name));
+    if (found == symbols_.end() && name[0] == '.' && !is_block_local(name))
+        found = symbols_.find(folded(name));
+    return found == symbols_.end() ? nullptr : &found->second;
+}
+
+void Assembler::define(const std::string& name, Value value, bool variable, bool global,
+                       const std::string& unresolved) {
+    auto [entry, inserted] = symbols_.try_emplace(global ? folded(name) : symbol_key(name));
     Symbol& symbol = entry->second;
     if (!inserted) {
         // A definition that repeats a known value, such as a program's own
         // C$CR EQU $0D after the include that defines it, changes nothing.
         bool same_value = value.known && symbol.known && symbol.defined_this_pass &&
+                          symbol.unresolved.empty() && unresolved.empty() &&
                           symbol.value == value.value && !variable && !symbol.variable;
         if (same_value) return;
         if (symbol.predefined) {
@@ -365,10 +546,9 @@ void Assembler::define(const std::string& name, Value value, bool variable) {
             error("symbol '" + name + "' is already defined");
             return;
         }
-        if (!symbol.defined_this_pass && !variable && value.known && symbol.value != value.value)
-            error("internal error: '" + name + "' is $" + hex_digits(value.value) +
-                  " in pass 2 but $" + hex_digits(symbol.value) + " in pass 1");
     }
+    symbol.name = name;
+    symbol.unresolved = unresolved;
     symbol.value = value.value;
     symbol.known = value.known;
     symbol.defined_this_pass = true;
@@ -377,7 +557,7 @@ void Assembler::define(const std::string& name, Value value, bool variable) {
 
 void Assembler::define_label_here(const std::string& name) {
     define(name, {pc_, true}, false);
-    if (name[0] != '.') scope_ = name;
+    if (name[0] != '.' && !is_block_local(name)) scope_ = name;
     listing_.address = pc_;
 }
 
@@ -388,18 +568,28 @@ void Assembler::define_storage_label(const std::string& name, int32_t address) {
 }
 
 bool Assembler::is_defined(const std::string& name) {
-    auto found = symbols_.find(symbol_key(name));
-    return found != symbols_.end() && found->second.defined_this_pass;
+    Symbol* found = find_symbol(name);
+    return found && found->defined_this_pass;
 }
 
 void Assembler::emit(uint8_t byte) {
+    if (stopped_) return;
+    // ORG 0 and ZMB $FFFF, again and again, would fill the memory.
+    if (++bytes_in_pass_ > options_.max_bytes_per_pass) {
+        if (reporting())
+            result_.errors.push_back({location_, "more than " +
+                                                     std::to_string(options_.max_bytes_per_pass) +
+                                                     " bytes in one pass"});
+        stopped_ = ended_ = true;
+        return;
+    }
     if (pc_ > 0xFFFF) {
         error("code beyond $FFFF");
         pc_++;
         return;
     }
     if (!listing_.address) listing_.address = pc_;
-    if (pass_ == 2) {
+    if (reporting()) {
         std::vector<Segment>& segments = result_.segments;
         if (segments.empty() ||
             segments.back().address + segments.back().bytes.size() != static_cast<size_t>(pc_))
@@ -427,8 +617,9 @@ void Assembler::emit_opcode(uint16_t code) {
 // One source line: address, up to six bytes, the source text; further bytes
 // on lines of their own. EQU and SET show their value.
 void Assembler::list_line(std::string_view text) {
-    if (pass_ != 2 || listing_.written) return;
+    if (!reporting() || listing_.written) return;
     listing_.written = true;
+    if (include_depth_ > 0 && !options_.list_includes) return;
     constexpr size_t bytes_per_line = 6;
     auto bytes_text = [&](size_t from) {
         std::string out;
@@ -460,8 +651,11 @@ void Assembler::list_line(std::string_view text) {
 void Assembler::list_symbols() {
     result_.listing += "\nSymbols:\n";
     for (const auto& [key, symbol] : symbols_) {
-        std::string name = key;
-        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        // A '.' local shows its scope: START.next.
+        size_t blank = key.find(' ');
+        std::string name = blank == std::string::npos || key[0] == '@'
+                               ? symbol.name
+                               : key.substr(0, blank) + symbol.name;
         name.resize(std::max<size_t>(name.size() + 1, 24), ' ');
         result_.listing += name + "$" + hex_digits(symbol.value) + "\n";
     }

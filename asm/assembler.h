@@ -1,4 +1,4 @@
-// tavo-asm: a two-pass assembler for Motorola-syntax 6809 source. Source
+// tavo-asm: a multi-pass assembler for Motorola-syntax 6809 source. Source
 // text goes in; the bytes (as address segments and OS-9 modules), the
 // listing and the errors come out. Writing files is left to the caller.
 #pragma once
@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "asm/expression.h"
 #include "asm/instruction_table.h"
+#include "asm/pragmas.h"
 
 struct SourceLocation {
     std::string file;
@@ -44,25 +46,44 @@ std::string hex_digits(int32_t value);
 // The lines of a text, without their LF or CR LF ends.
 std::vector<std::string> split_lines(std::string_view text);
 
-// Reads a whole file; false (with errno set) if it cannot be read.
-using FileReader = std::function<bool(const std::string& path, std::string& contents)>;
-bool read_host_file(const std::string& path, std::string& contents);
+// What reading a source or include file came to; `problem` says why it
+// failed ("No such file or directory", "not a regular file or FIFO").
+struct FileRead {
+    enum Status : uint8_t { Read, Missing, Failed } status = Read;
+    std::string problem;
+};
+using FileReader = std::function<FileRead(const std::string& path, std::string& contents)>;
+// Reads a regular file or a FIFO, nothing else (a device such as /dev/zero
+// would never end). Stops after a line longer than `max_line_length`: the
+// assembler reports that line, and the rest is not needed.
+FileRead read_host_file(const std::string& path, std::string& contents);
+
+constexpr size_t max_line_length = 65536;
+constexpr size_t max_source_size = 64u << 20;
 
 struct AssemblerOptions {
     std::vector<std::string> include_dirs; // searched after the including file's folder
     std::vector<std::pair<std::string, int32_t>> defines; // symbols known before the first line
     FileReader read_file = read_host_file;
+    Pragmas pragmas;            // at the first line of every pass
+    bool list_includes = false; // list the lines of included files too
+    // Lines one pass may assemble, counting every include and expansion:
+    // an INCLUDE or a macro that repeats itself ends with a message.
+    size_t max_lines_per_pass = 1000000;
+    // Bytes one pass may emit, every ORG counted: 16 MiB.
+    size_t max_bytes_per_pass = 16u << 20;
 };
 
 struct Assembly {
     std::vector<Diagnostic> errors;
-    std::vector<Diagnostic> warnings; // reported, but the output is written
+    std::vector<Diagnostic> warnings;             // reported, but the output is written
     std::vector<Segment> segments;                // every byte, in source order
     std::vector<std::vector<uint8_t>> modules;    // each MOD ... EMOD block
     std::optional<SourceLocation> outside_module; // first line that emitted a byte outside a module
     std::optional<uint16_t> end_address;          // END's operand
     std::string listing;
     std::vector<std::string> files; // the source and every file it included
+    int passes = 0;                 // passes it took for every size and value to settle
     std::vector<std::pair<std::string, int32_t>> symbols; // the global ones, final values
 
     bool ok() const { return errors.empty(); }
@@ -79,15 +100,18 @@ public:
 
 private:
     struct Symbol {
+        std::string name; // as written where it was defined
         int32_t value = 0;
         bool known = true; // its value had no forward reference
         bool defined_this_pass = false;
         bool variable = false;   // SET: may be given new values
         bool predefined = false; // from the options: defined in every pass
+        std::string unresolved;  // why its definition could not be evaluated
     };
     struct Statement {
         std::string label;
-        std::string operation; // upper case
+        bool label_in_column_one = false; // without a colon
+        std::string operation;            // upper case
         std::string_view operand;
     };
     struct Condition {
@@ -106,6 +130,15 @@ private:
         std::vector<uint8_t> bytes;
         bool written = false;
     };
+    // The size chosen for one operand whose form depends on a value.
+    struct SizeChoice {
+        int size;
+        int floor;  // grown once: never smaller again, so that passes end
+        int32_t pc; // where the operand's instruction was
+    };
+    // Where symbol() is asked: an undefined symbol is 0 in a condition
+    // (with condundefzero) and leaves a definition unresolved.
+    enum class Context : uint8_t { Operand, Condition, Definition };
     using Directive = void (Assembler::*)(const Statement&);
     struct DirectiveInfo {
         Directive handler;
@@ -123,11 +156,25 @@ private:
     void skip_inactive(const Statement& statement);
     bool active() const; // not inside a false conditional
     void finish_pass();
+    // Every symbol defined in the pass: its key, value and whether it resolved.
+    std::vector<std::tuple<std::string, int32_t, bool>> symbol_state() const;
+    bool reporting() const { return pass_ >= 2; } // errors, bytes and listing are kept
+    // The size of an operand form: `needed` where the value is known (or,
+    // with noforwardrefmax after the first pass, estimated from the last
+    // pass), else `longest`.
+    int operand_size(bool known, int needed, int longest);
+    // The size the next operand_size() call had in the last pass, 0 if none.
+    int previous_size() const { return size_index_ < sizes_.size() ? sizes_[size_index_].size : 0; }
+    // Where that operand's instruction was in the last pass (else here).
+    int32_t previous_pc() const {
+        return size_index_ < sizes_.size() ? sizes_[size_index_].pc : pc_;
+    }
 
     void error(const std::string& message);
     void warning(const std::string& message);
     void check_operand_consumed(TokenStream& tokens);
     Value evaluate(std::string_view operand);
+    Value evaluate_in(Context context, std::string_view operand);
     Value expression(TokenStream& tokens);
     uint8_t byte_value(Value value);
     uint16_t word_value(Value value);
@@ -138,7 +185,11 @@ private:
     Value current_address() override { return {pc_, true}; }
     Value data_counter() override { return {in_module_ ? data_counter_ : pc_, true}; }
     std::string symbol_key(const std::string& name) const;
-    void define(const std::string& name, Value value, bool variable);
+    std::string folded(const std::string& name) const; // upper case with nosymbolcase
+    Symbol* find_symbol(const std::string& name);
+    // `global`: a .NAME constant (EQU, SET) that belongs to no routine.
+    void define(const std::string& name, Value value, bool variable, bool global = false,
+                const std::string& unresolved = "");
     void define_label_here(const std::string& name);
     void define_storage_label(const std::string& name, int32_t address);
     bool is_defined(const std::string& name);
@@ -180,6 +231,8 @@ private:
     void directive_else(const Statement& s);
     void directive_endc(const Statement& s);
     void directive_ignored(const Statement& s);
+    void directive_pragma(const Statement& s);
+    void define_constant(const Statement& s, bool variable); // EQU and SET
     std::optional<std::string> delimited_string(std::string_view operand);
 
     // macros.cpp
@@ -196,9 +249,10 @@ private:
     const InstructionTable& instructions_ = InstructionTable::instance();
     std::map<std::string, std::vector<std::string>> file_cache_; // path -> lines
 
-    // State over both passes
+    // State over all passes
     std::map<std::string, Symbol> symbols_;
     Assembly result_;
+    std::vector<SizeChoice> sizes_; // by the order of the operands in a pass
 
     // State of one pass
     int pass_ = 1;
@@ -206,11 +260,23 @@ private:
     int32_t data_counter_ = 0; // '.' inside a module
     uint8_t direct_page_ = 0;
     bool direct_page_declared_ = false; // a SETDP was seen
-    std::string scope_; // the last non-local label
+    std::string scope_;                 // the last non-local label
+    int block_ = 0;                     // of the labels with '@' or '?'
+    int blocks_ = 0;                    // blocks begun in this pass
+    Pragmas pragmas_;
+    size_t size_index_ = 0;
+    size_t lines_in_pass_ = 0; // of every file and expansion
+    size_t bytes_in_pass_ = 0;
+    bool sizes_changed_ = false;
+    bool stopped_ = false;   // too many errors, or more lines or bytes than a pass may have
+    bool unsettled_ = false; // a definition used above it did not resolve last pass
+    Context context_ = Context::Operand;
+    std::string deferred_; // why the definition being evaluated cannot be
     bool ended_ = false;
     int include_depth_ = 0;
     int macro_depth_ = 0;
     int macro_expansions_ = 0;
+    size_t expansion_bytes_ = 0; // of the expansions being assembled
     std::vector<Condition> conditions_;
     std::map<std::string, Macro> macros_;                    // by upper-case name
     std::optional<std::pair<std::string, Macro>> recording_; // a MACRO body being read

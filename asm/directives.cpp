@@ -67,6 +67,7 @@ const std::map<std::string, Assembler::DirectiveInfo>& Assembler::directives() {
         {"PAGE", {&Assembler::directive_ignored, false}},
         {"SPC", {&Assembler::directive_ignored, false}},
         {"OPT", {&Assembler::directive_ignored, false}},
+        {"PRAGMA", {&Assembler::directive_pragma, false}},
     };
     return table;
 }
@@ -89,22 +90,27 @@ void Assembler::directive_org(const Statement& s) {
 }
 
 void Assembler::directive_equ(const Statement& s) {
-    Value value = evaluate(s.operand);
+    define_constant(s, false);
+}
+
+void Assembler::directive_set(const Statement& s) {
+    define_constant(s, true);
+}
+
+// A definition that uses a symbol defined nowhere (say, a label in a
+// conditional that is off) is only a warning here: the name is left
+// without a value, and an error is reported where it is used. A .NAME
+// constant is global, not the last label's.
+void Assembler::define_constant(const Statement& s, bool variable) {
+    deferred_.clear();
+    Value value = evaluate_in(Context::Definition, s.operand);
     if (s.label.empty()) {
         error(s.operation + " needs a label");
         return;
     }
-    define(s.label, value, false);
-    listing_.value = value.value;
-}
-
-void Assembler::directive_set(const Statement& s) {
-    Value value = evaluate(s.operand);
-    if (s.label.empty()) {
-        error("SET needs a label");
-        return;
-    }
-    define(s.label, value, true);
+    if (!deferred_.empty())
+        warning("'" + s.label + "' has no value: " + deferred_ + " (an error where it is used)");
+    define(s.label, value, variable, s.label[0] == '.', deferred_);
     listing_.value = value.value;
 }
 
@@ -237,8 +243,15 @@ void Assembler::directive_include(const Statement& s) {
     for (const std::string& candidate : candidates) {
         if (auto cached = file_cache_.find(candidate); cached != file_cache_.end()) {
             lines = &cached->second;
-        } else if (std::string text; options_.read_file(candidate, text)) {
-            lines = &(file_cache_[candidate] = split_lines(text));
+        } else {
+            std::string text;
+            FileRead read = options_.read_file(candidate, text);
+            if (read.status == FileRead::Failed) {
+                error("cannot read include file '" + candidate + "': " + read.problem);
+                return;
+            }
+            if (read.status == FileRead::Read)
+                lines = &(file_cache_[candidate] = split_lines(text));
         }
         if (lines) {
             path = candidate;
@@ -249,19 +262,22 @@ void Assembler::directive_include(const Statement& s) {
         error("cannot open include file '" + name + "'");
         return;
     }
-    if (pass_ == 2 &&
+    if (reporting() &&
         std::find(result_.files.begin(), result_.files.end(), path) == result_.files.end())
         result_.files.push_back(path);
     list_line(line_text_);
     include_depth_++;
     current_file_.push_back(path);
+    int outer_block = block_; // the file's '@' labels are its own
+    block_ = ++blocks_;
     assemble_lines(*lines, path, std::nullopt, "");
+    block_ = outer_block;
     current_file_.pop_back();
     include_depth_--;
 }
 
 void Assembler::directive_if(const Statement& s) {
-    Value value = evaluate(s.operand);
+    Value value = evaluate_in(Context::Condition, s.operand);
     int32_t x = known_value(value, "a condition");
     const std::string& op = s.operation;
     bool taken = op == "IFEQ"   ? x == 0
@@ -307,3 +323,12 @@ void Assembler::directive_endc(const Statement& s) {
 }
 
 void Assembler::directive_ignored(const Statement&) {}
+
+void Assembler::directive_pragma(const Statement& s) {
+    std::string_view list = s.operand.substr(0, s.operand.find_first_of(" \t;"));
+    std::string problem;
+    if (list.empty())
+        error("PRAGMA needs a name");
+    else if (!pragmas_.apply(list, problem))
+        error(problem + " (" + pragma_names() + ")");
+}

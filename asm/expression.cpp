@@ -10,6 +10,16 @@ namespace {
 struct Parser {
     TokenStream& tokens;
     SymbolSource& symbols;
+    int nesting = 0; // open parentheses and unary operators around this point
+
+    // Each level of nesting is a level of recursion: a hostile operand
+    // must end in a message, not in a stack overflow.
+    static constexpr int max_nesting = 256;
+    bool enter() {
+        if (++nesting <= max_nesting) return true;
+        tokens.fail("expression nested too deeply");
+        return false;
+    }
 
     static Value combine(Value a, Value b, int64_t result) {
         return {static_cast<int32_t>(static_cast<uint32_t>(result)), a.known && b.known};
@@ -21,7 +31,7 @@ struct Parser {
         if (op == "-") return combine(a, b, x - y);
         if (op == "*") return combine(a, b, x * y);
         if (op == "&") return combine(a, b, x & y);
-        if (op == "|") return combine(a, b, x | y);
+        if (op == "|" || op == "!") return combine(a, b, x | y);
         if (op == "^") return combine(a, b, x ^ y);
         if (op == "/" || op == "%") {
             if (y == 0) {
@@ -43,7 +53,7 @@ struct Parser {
 
     // Levels from the loosest to the tightest binary operators.
     static constexpr std::array<std::array<std::string_view, 3>, 6> levels = {{
-        {"|", "", ""},
+        {"|", "!", ""},
         {"^", "", ""},
         {"&", "", ""},
         {"<<", ">>", ""},
@@ -67,16 +77,16 @@ struct Parser {
     }
 
     Value unary() {
-        if (tokens.accept("-")) {
-            Value v = unary();
-            return {static_cast<int32_t>(0u - static_cast<uint32_t>(v.value)), v.known};
-        }
-        if (tokens.accept("+")) return unary();
-        if (tokens.accept("~")) {
-            Value v = unary();
-            return {~v.value, v.known};
-        }
-        return primary();
+        const Token& token = tokens.peek();
+        bool is_operator = token.is("-") || token.is("+") || token.is("~") || token.is("^");
+        if (!is_operator) return primary();
+        std::string op = tokens.next().text;
+        if (!enter()) return {0, true};
+        Value v = unary();
+        nesting--;
+        if (op == "-") return {static_cast<int32_t>(0u - static_cast<uint32_t>(v.value)), v.known};
+        if (op == "+") return v;
+        return {~v.value, v.known}; // ~ and ^: the one's complement
     }
 
     Value primary() {
@@ -91,7 +101,9 @@ struct Parser {
         case TokenKind::Punct:
             if (token.is("(")) {
                 tokens.next();
+                if (!enter()) return {0, true};
                 Value inner = level(0);
+                nesting--;
                 if (!tokens.accept(")")) tokens.fail("missing ')'");
                 return inner;
             }

@@ -1,6 +1,7 @@
 // Expressions of the operand field, evaluated while they are parsed:
-// C precedence (unary - + ~, then * / %, + -, << >>, &, ^, |), 32-bit
-// two's-complement arithmetic.
+// C precedence (unary - + ~ ^, then * / %, + -, << >>, &, ^, | and !),
+// 32-bit two's-complement arithmetic; unary ^ is the one's complement and
+// binary ! the OR of Motorola's sources. At most 256 levels of nesting.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 // A value and whether it was known at this point of the pass: false when a
 // symbol in it is defined only further down (a forward reference). Choices
-// of instruction form depend only on known values, so that both passes
-// make the same choice.
+// of instruction form depend only on known values, so that every pass makes
+// the same choice (with noforwardrefmax, on last pass's values instead).
 struct Value {
     int32_t value = 0;
     bool known = true;

@@ -1,7 +1,8 @@
 // Operands of the instruction set: immediate, direct, extended, every
 // indexed form, branches, register lists and register pairs. The shortest
 // form is chosen where the operand's value is known; a forward reference
-// takes the long form.
+// takes the long form, or with noforwardrefmax the form its value in the
+// last pass needs (operand_size).
 #include <string>
 
 #include "asm/assembler.h"
@@ -45,6 +46,13 @@ void Assembler::assemble_instruction(const Instruction& instruction, std::string
         return;
     }
     TokenStream tokens(operand);
+    const bool branch = instruction.has(Operand::Relative8) || instruction.has(Operand::Relative16);
+    const bool registers =
+        instruction.has(Operand::RegisterPair) || instruction.has(Operand::RegisterList);
+    if (tokens.at_end() && !tokens.failed() && !registers) {
+        error(instruction.mnemonic + (branch ? " needs a branch target" : " needs an operand"));
+        return;
+    }
     if (auto code = instruction.code(Operand::RegisterPair))
         assemble_register_pair(*code, tokens);
     else if (instruction.has(Operand::RegisterList))
@@ -92,7 +100,9 @@ void Assembler::assemble_memory_operand(const Instruction& instruction, TokenStr
     Value value = expression(tokens);
     uint16_t address = word_value(value);
     bool in_page = (address >> 8) == direct_page_;
-    bool use_direct = force_direct || (!force_extended && value.known && in_page);
+    bool use_direct = force_direct;
+    if (!force_direct && !force_extended && direct && extended)
+        use_direct = operand_size(value.known, in_page ? 1 : 2, 2) == 1;
     if (use_direct && direct) {
         // '<' takes the low byte: the program may set DP at run time without
         // saying SETDP. Only a page it did declare is worth a warning.
@@ -125,6 +135,7 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
     }
 
     enum class Offset { None, A, B, D, Expression } offset = Offset::None;
+    bool literal_zero = false;
     int forced_size = tokens.accept("<") ? 8 : tokens.accept(">") ? 16 : 0;
     Value value;
     std::string first = upper_identifier(tokens.peek());
@@ -132,6 +143,9 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
         offset = first == "A" ? Offset::A : first == "B" ? Offset::B : Offset::D;
         tokens.next();
     } else if (!tokens.peek().is(",")) {
+        // A 0 written as the offset keeps the 5-bit form the writer chose.
+        literal_zero = !forced_size && tokens.peek().kind == TokenKind::Number &&
+                       tokens.peek().value == 0 && tokens.peek(1).is(",");
         offset = Offset::Expression;
         value = expression(tokens);
     } else if (forced_size) {
@@ -187,8 +201,9 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
     case Offset::D: postbyte = mode | 0x0B; break;
     case Offset::Expression:
         if (pc_relative) {
-            // ,PCR: the operand is the target address; ,PC: the offset itself.
-            const bool literal = register_name == "PC";
+            // ,PCR: the operand is the target address; ,PC: the offset itself
+            // (with pcaspcr, the target address too).
+            const bool literal = register_name == "PC" && !pragmas_.pc_as_pcr;
             const int length = opcode_length(code) + 2;
             const uint16_t target = word_value(value);
             auto distance = [&](int size) {
@@ -196,9 +211,18 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
                                : static_cast<int16_t>(static_cast<uint16_t>(
                                      target - (pc_ + length + (size == 16 ? 1 : 0))));
             };
-            int size = forced_size                                   ? forced_size
-                       : value.known && fits(distance(8), -128, 127) ? 8
-                                                                     : 16;
+            // A forward target's address is the last pass's: measure from
+            // where this instruction was then, since everything between
+            // has moved since, and count the byte it saves itself.
+            int estimate = distance(8);
+            if (!value.known && !literal) {
+                estimate =
+                    static_cast<int16_t>(static_cast<uint16_t>(target - (previous_pc() + length)));
+                if (previous_size() == 16 && estimate > 0) estimate--;
+            }
+            int size = forced_size
+                           ? forced_size
+                           : operand_size(value.known, fits(estimate, -128, 127) ? 8 : 16, 16);
             if (size == 8) {
                 postbyte = 0x8C | indirect_bit;
                 offset8(distance(8));
@@ -207,12 +231,12 @@ void Assembler::assemble_indexed(uint16_t code, TokenStream& tokens) {
                 offset16(literal ? offset_word(value) : static_cast<uint16_t>(distance(16)));
             }
         } else {
-            int size = forced_size                               ? forced_size
-                       : !value.known                            ? 16
-                       : value.value == 0                        ? 0
-                       : !indirect && fits(value.value, -16, 15) ? 5
-                       : fits(value.value, -128, 127)            ? 8
-                                                                 : 16;
+            int needed = literal_zero                              ? (indirect ? 0 : 5)
+                         : value.value == 0                        ? 0
+                         : !indirect && fits(value.value, -16, 15) ? 5
+                         : fits(value.value, -128, 127)            ? 8
+                                                                   : 16;
+            int size = forced_size ? forced_size : operand_size(value.known, needed, 16);
             if (size == 0) {
                 postbyte = mode | 0x04;
             } else if (size == 5) {

@@ -20,8 +20,11 @@ bool is_identifier_start(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
 
+// '@' and '?' inside a name make it a block-local label (loop@, a?); a
+// leading '@' is still the octal prefix.
 bool is_identifier_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$' ||
+           c == '@' || c == '?';
 }
 
 TokenStream::TokenStream(std::string_view field) {
@@ -70,7 +73,17 @@ void TokenStream::tokenize(std::string_view field) {
             }
             unsigned char ch = static_cast<unsigned char>(field[i + 1]);
             i += 2;
-            if (i < field.size() && field[i] == '\'') i++; // optional closing quote
+            if (i < field.size() && field[i] == '\'') {
+                i++; // optional closing quote
+            } else if (size_t close = field.find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", i);
+                       close != i && close < field.size() && field[close] == '\'' &&
+                       std::isalnum(ch)) {
+                // 'ab': text where one character belongs
+                fail("character constant " + std::string(field.substr(start, close + 1 - start)) +
+                     " holds more than one character (FCC takes text)");
+                break;
+            }
             add(TokenKind::Number, start, ch);
         } else if (c == '$') {
             i++;
@@ -97,7 +110,7 @@ void TokenStream::tokenize(std::string_view field) {
         } else if ((c == '<' || c == '>') && i + 1 < field.size() && field[i + 1] == c) {
             i += 2;
             add(TokenKind::Punct, start);
-        } else if (std::string_view("+-*/%&|^~(),#[]<>").find(c) != std::string_view::npos) {
+        } else if (std::string_view("+-*/%&|!^~(),#[]<>").find(c) != std::string_view::npos) {
             i++;
             add(TokenKind::Punct, start);
         } else {

@@ -13,7 +13,7 @@ enum class TokenKind : uint8_t {
     Number,         // decimal, $hex, %binary, @octal, 0x hex, 'c
     Identifier,     // symbol, register or local name; "." alone is the data counter
     CurrentAddress, // '*' where an operand is expected
-    Punct,          // + - * / % & | ^ ~ ( ) , # [ ] < > << >>
+    Punct,          // + - * / % & | ! ^ ~ ( ) , # [ ] < > << >>
     End,
 };
 

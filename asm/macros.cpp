@@ -35,6 +35,8 @@ std::vector<std::string> macro_arguments(std::string_view operand) {
     return arguments;
 }
 
+constexpr size_t max_expansion_bytes = 64u << 20;
+
 } // namespace
 
 void Assembler::directive_macro(const Statement& s) {
@@ -68,9 +70,11 @@ void Assembler::expand_macro(const std::string& name, const Macro& macro,
     // \1 to \9 are the arguments, \@ a suffix unique to this expansion.
     std::string unique = "_" + std::to_string(++macro_expansions_);
     std::vector<std::string> lines;
+    size_t size = 0;
     for (const std::string& line : macro.body) {
         std::string expanded;
-        for (size_t i = 0; i < line.size(); i++) {
+        // A longer line is an error anyway: its end need not be built.
+        for (size_t i = 0; i < line.size() && expanded.size() <= max_line_length; i++) {
             char next = i + 1 < line.size() ? line[i + 1] : '\0';
             if (line[i] == '\\' && next >= '1' && next <= '9') {
                 size_t index = static_cast<size_t>(next - '1');
@@ -83,11 +87,22 @@ void Assembler::expand_macro(const std::string& name, const Macro& macro,
                 expanded += line[i];
             }
         }
-        lines.push_back(expanded);
+        size += line.size() + expanded.size(); // the caller's copy of the body too
+        lines.push_back(std::move(expanded));
+    }
+    // Nested calls of a macro with a large body hold a copy each.
+    if (expansion_bytes_ + size > max_expansion_bytes) {
+        error("macro expansions larger than " + std::to_string(max_expansion_bytes >> 20) + " MiB");
+        return;
     }
     list_line(line_text_);
     SourceLocation call = location_;
     macro_depth_++;
+    expansion_bytes_ += size;
+    int outer_block = block_; // the expansion's '@' labels are its own
+    block_ = ++blocks_;
     assemble_lines(lines, call.file, call, name);
+    block_ = outer_block;
+    expansion_bytes_ -= size;
     macro_depth_--;
 }

@@ -1,24 +1,28 @@
 // tavo-asm: the command line around the assembler.
+#include <fcntl.h>
 #include <getopt.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "asm/assembler.h"
 #include "asm/output.h"
+#include "asm/output_files.h"
 #include "asm/symbol_file.h"
 
 namespace {
 
 const char usage_text[] =
     "usage: tavo-asm [options] source.asm\n"
-    "Assembles Motorola-syntax 6809 source in two passes.\n"
+    "Assembles Motorola-syntax 6809 source, in as many passes as it takes.\n"
     "\n"
     "  -f, --format FORMAT        ihex: Intel HEX (the default)\n"
     "                             srec: Motorola S-records (S0 header, S1, S9)\n"
@@ -39,14 +43,30 @@ const char usage_text[] =
     "                             number such as 10, $C000 or 0xC000 (default 1)\n"
     "  -M, --depfile FILE         write a make rule: the output depends on the\n"
     "                             source and every file it included\n"
+    "      --pragma NAME[,NAME]   dialect switches (\"no\" + NAME turns one off):\n"
+    "                             condundefzero   undefined symbols in IF... are 0\n"
+    "                             nosymbolcase    symbols are not case-sensitive\n"
+    "                             pcaspcr         label,PC means label,PCR\n"
+    "                             noforwardrefmax forward references take the\n"
+    "                                             shortest form (more passes)\n"
+    "      --list-includes        list the lines of included files too\n"
     "  -h, --help                 show this help and exit\n"
+    "      --version              show the version and exit\n"
+    "\n"
+    "An OS-9 module: INCLUDE os9defs.inc (found without -I) for the names of\n"
+    "OS-9 (F$Exit, I$WritLn, Prgrm, Objct, ReEnt, StdOut, ...), put the module\n"
+    "between MOD size,name,type+lang,attr+rev,start,storage and EMOD (the CRC),\n"
+    "and assemble with -f os9:\n"
+    "    tavo-asm -f os9 -o hello hello.asm\n"
     "\n"
     "The start address of Intel HEX and S-record output is END's operand, else\n"
     "the address of the first byte. Errors are reported as\n"
     "file:line: error: message; after an error no file is written and the exit\n"
-    "status is 1. A regular file is replaced only by a complete new one (written\n"
-    "under a temporary name, then renamed); a symbolic link is followed; a device\n"
-    "or FIFO is written as it is.\n";
+    "status is 1. Every output is written, or none: a regular file is replaced\n"
+    "only by a complete new one (written under a temporary name, then renamed)\n"
+    "that keeps the old one's mode; a symbolic link is followed; a file with\n"
+    "other hard links, a device or a FIFO is written as it is. An output may not\n"
+    "be the source, a file it includes, or another output.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "tavo-asm: error: %s\nTry 'tavo-asm --help'.\n", message.c_str());
@@ -97,14 +117,54 @@ bool add_define(AssemblerOptions& options, const std::string& definition, std::s
     return true;
 }
 
-// Whether writing `output` would overwrite the file `source`, by name or
+// Whether writing `output` would overwrite the file `input`, by name or
 // through another name of the same regular file.
-bool replaces(const std::string& output, const std::string& source) {
-    if (output.empty() || output == "-") return false;
-    if (output == source) return true;
+bool replaces(const std::string& output, const std::string& input) {
+    if (output == "-") return false;
+    if (output == input) return true;
     struct stat out, in;
-    return stat(output.c_str(), &out) == 0 && stat(source.c_str(), &in) == 0 &&
+    return stat(output.c_str(), &out) == 0 && stat(input.c_str(), &in) == 0 &&
            S_ISREG(in.st_mode) && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
+// The first output that is `input` or that another output is: a message,
+// or "" when none is.
+std::string clash(const std::vector<OutputFile>& outputs, const std::string& input,
+                  const char* what) {
+    for (size_t i = 0; i < outputs.size(); i++) {
+        const OutputFile& output = outputs[i];
+        if (replaces(output.path, input))
+            return "the " + output.role + " '" + output.path + "' is " + what + " '" + input + "'";
+        for (size_t j = 0; j < i; j++)
+            if (same_file(outputs[j].path, output.path))
+                return "the " + outputs[j].role + " '" + outputs[j].path + "' and the " +
+                       output.role + " '" + output.path + "' are one file";
+    }
+    return "";
+}
+
+// A standard stream closed at the start stays closed for the program: its
+// number is held by a descriptor that fails every write (or read), so that
+// no output file takes it.
+void hold_closed_streams() {
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+}
+
+// A failed write or flush of standard output or error is status 1, with
+// one message (none for a reader that left the pipe).
+int finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        int code = errno;
+        if (code != EPIPE) {
+            std::fprintf(stderr, "tavo-asm: error: cannot write standard output: %s\n",
+                         std::strerror(code));
+            status = 1;
+        }
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
+    return status;
 }
 
 // The running program's file: /proc/self/exe where the host has it, else
@@ -143,21 +203,21 @@ std::string definitions_folder(const char* argv0) {
     return resolved;
 }
 
-bool write_or_report(const std::string& path, std::string_view data) {
-    if (write_output(path, data)) return true;
-    std::fprintf(stderr, "tavo-asm: error: cannot write %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
-}
+enum LongOnly { pragma_option = 256, list_includes_option, version_option };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     static const option long_options[] = {
-        {"format", required_argument, nullptr, 'f'},  {"output", required_argument, nullptr, 'o'},
-        {"listing", required_argument, nullptr, 'l'}, {"include", required_argument, nullptr, 'I'},
-        {"define", required_argument, nullptr, 'D'},  {"depfile", required_argument, nullptr, 'M'},
-        {"help", no_argument, nullptr, 'h'},          {"symbols", required_argument, nullptr, 's'},
+        {"format", required_argument, nullptr, 'f'},
+        {"output", required_argument, nullptr, 'o'},
+        {"listing", required_argument, nullptr, 'l'},
+        {"include", required_argument, nullptr, 'I'},
+        {"define", required_argument, nullptr, 'D'},
+        {"depfile", required_argument, nullptr, 'M'},
+        {"pragma", required_argument, nullptr, pragma_option},
+        {"list-includes", no_argument, nullptr, list_includes_option},
+        {"symbols", required_argument, nullptr, 's'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, version_option},
         {nullptr, 0, nullptr, 0},
     };
     OutputFormat format = OutputFormat::IntelHex;
@@ -181,17 +241,29 @@ int main(int argc, char** argv) {
             break;
         case 'M': depfile = optarg; break;
         case 's': symbols = optarg; break;
+        case pragma_option:
+            if (!options.pragmas.apply(optarg, problem))
+                return usage_error(problem + " (" + pragma_names() + ")");
+            break;
+        case list_includes_option: options.list_includes = true; break;
         case 'h': std::fputs(usage_text, stdout); return 0;
+        case version_option: std::printf("tavo-asm %s\n", TAVO_VERSION); return 0;
         default: std::fputs("Try 'tavo-asm --help'.\n", stderr); return 1;
         }
     }
     if (argc - optind != 1) return usage_error("one source file expected");
     std::string source = argv[optind];
-    if (output.empty()) output = default_output(source, format);
-    if (replaces(output, source)) return usage_error("the output would replace the source; use -o");
-    if (replaces(listing, source)) return usage_error("the listing would replace the source");
-    if (replaces(depfile, source)) return usage_error("the depfile would replace the source");
-    if (replaces(symbols, source)) return usage_error("the symbol file would replace the source");
+    bool output_named = !output.empty();
+    if (!output_named) output = default_output(source, format);
+    if (!output_named && replaces(output, source))
+        return usage_error("the output's default name '" + output +
+                           "' is the source; name the output with -o");
+    std::vector<OutputFile> outputs = {{"output", output, ""}};
+    if (!listing.empty()) outputs.push_back({"listing", listing, ""});
+    if (!depfile.empty()) outputs.push_back({"depfile", depfile, ""});
+    if (!symbols.empty()) outputs.push_back({"symbol file", symbols, ""});
+    if (std::string message = clash(outputs, source, "the source"); !message.empty())
+        return usage_error(message);
     if (std::string folder = definitions_folder(argv[0]); !folder.empty())
         options.include_dirs.push_back(folder);
 
@@ -208,10 +280,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", diagnostic.text().c_str());
     if (!assembly.ok()) return 1;
 
-    if (!write_or_report(output, rendered.data)) return 1;
-    if (!listing.empty() && !write_or_report(listing, assembly.listing)) return 1;
-    if (!depfile.empty() && !write_or_report(depfile, dependency_rule(output, assembly.files)))
+    for (size_t i = 1; i < assembly.files.size(); i++)
+        if (std::string message = clash(outputs, assembly.files[i], "the included file");
+            !message.empty()) {
+            std::fprintf(stderr, "tavo-asm: error: %s\n", message.c_str());
+            return 1;
+        }
+    for (OutputFile& file : outputs)
+        file.data = file.role == "output"    ? rendered.data
+                    : file.role == "listing"     ? assembly.listing
+                    : file.role == "symbol file" ? symbol_file(assembly, format)
+                                                 : dependency_rule(output, assembly.files);
+    if (!write_outputs(outputs, problem)) {
+        std::fprintf(stderr, "tavo-asm: error: %s\n", problem.c_str());
         return 1;
-    if (!symbols.empty() && !write_or_report(symbols, symbol_file(assembly, format))) return 1;
+    }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hold_closed_streams();
+    // A file size limit is then a write error (EFBIG), reported and cleaned
+    // up, not the end of the program with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return finish(run(argc, argv));
 }

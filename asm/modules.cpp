@@ -63,7 +63,7 @@ void Assembler::directive_emod(const Statement&) {
     emit(static_cast<uint8_t>(crc >> 8));
     emit(static_cast<uint8_t>(crc));
     in_module_ = false;
-    if (pass_ != 2) return;
+    if (!reporting()) return;
     if (module_size_field_ != static_cast<int32_t>(module_bytes_.size()))
         error("the module has " + std::to_string(module_bytes_.size()) +
               " bytes but MOD gives its size as " + std::to_string(module_size_field_));

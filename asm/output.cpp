@@ -140,8 +140,6 @@ std::string dependency_rule(const std::string& target, const std::vector<std::st
     return rule + "\n";
 }
 
-namespace {
-
 bool write_all(int fd, std::string_view data) {
     for (size_t done = 0; done < data.size();) {
         ssize_t written = write(fd, data.data() + done, data.size() - done);
@@ -150,41 +148,6 @@ bool write_all(int fd, std::string_view data) {
         done += static_cast<size_t>(written);
     }
     return true;
-}
-
-bool write_in_place(const std::string& path, std::string_view data) {
-    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);
-    if (fd < 0) return false;
-    bool good = write_all(fd, data);
-    int saved_errno = errno;
-    if (close(fd) != 0 && good) return false;
-    errno = saved_errno;
-    return good;
-}
-
-} // namespace
-
-bool write_file_atomically(const std::string& path, std::string_view data) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    mode_t mask = umask(0);
-    umask(mask);
-    bool good = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, data);
-    int saved_errno = errno;
-    if (close(fd) != 0 && good) {
-        good = false;
-        saved_errno = errno;
-    }
-    if (good && rename(temporary.c_str(), path.c_str()) != 0) {
-        good = false;
-        saved_errno = errno;
-    }
-    if (!good) {
-        unlink(temporary.c_str());
-        errno = saved_errno;
-    }
-    return good;
 }
 
 std::string follow_links(const std::string& path) {
@@ -207,21 +170,4 @@ std::string follow_links(const std::string& path) {
     }
     errno = ELOOP;
     return "";
-}
-
-bool write_output(const std::string& path, std::string_view data) {
-    if (path == "-") return write_all(STDOUT_FILENO, data);
-    std::string file = follow_links(path);
-    if (file.empty()) return false;
-    struct stat info;
-    if (lstat(file.c_str(), &info) != 0) {
-        if (errno != ENOENT) return false;
-        return write_file_atomically(file, data);
-    }
-    if (S_ISREG(info.st_mode)) return write_file_atomically(file, data);
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    return write_in_place(file, data);
 }

@@ -34,18 +34,10 @@ Rendered render(const Assembly& assembly, OutputFormat format, const std::string
 // "target: file file ..." with blanks and '$' escaped for make.
 std::string dependency_rule(const std::string& target, const std::vector<std::string>& files);
 
-// Writes a temporary file beside `path` and renames it into place, so that
-// `path` is either untouched or complete. False with errno set on failure.
-bool write_file_atomically(const std::string& path, std::string_view data);
+// Writes all of `data` to a descriptor; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
 
 // The file a path names once symbolic links are followed: the path itself
 // if it is no link, the last link's target if that does not exist yet.
 // Empty with errno set for a loop of links or a link that cannot be read.
 std::string follow_links(const std::string& path);
-
-// Writes an output file without harming what the name stands for: "-" is
-// standard output; a regular file, or a new name, is written atomically; a
-// symbolic link is followed and its target written so; a device, FIFO or
-// socket is opened and written as it is, never renamed over or removed.
-// False with errno set on failure (EISDIR for a directory).
-bool write_output(const std::string& path, std::string_view data);

@@ -34,7 +34,7 @@ for target in $targets; do
     findings="$build/findings/$target"
     log="$build/findings/$target.log"
     mkdir -p "$corpus" "$findings"
-    cp -r "$build/seeds/$target/." "$corpus/"
+    [ -d "$build/seeds/$target" ] && cp -r "$build/seeds/$target/." "$corpus/"
     [ -d "fuzz/seeds/$target" ] && cp -r "fuzz/seeds/$target/." "$corpus/"
     echo "== $target: $seconds s"
     # The targets' own output (standard output and error) is discarded;

@@ -149,12 +149,9 @@ TEST(AsmDirectives, IncludeSearchesTheIncludingFolderThenTheIncludeDirs) {
     options.include_dirs = {"lib"};
     options.read_file = [&](const std::string& path, std::string& contents) {
         auto found = files.find(path);
-        if (found == files.end()) {
-            errno = ENOENT;
-            return false;
-        }
+        if (found == files.end()) return FileRead{FileRead::Missing, "No such file or directory"};
         contents = found->second;
-        return true;
+        return FileRead{};
     };
     Assembly assembly = Assembler(options).assemble_file("src/main.asm");
     ASSERT_TRUE(assembly.ok()) << error_texts(assembly);

@@ -123,7 +123,7 @@ TEST(AsmExpression, Errors) {
         {"%102", "bad number '%102'"},
         {"@8", "bad number '@8'"},
         {"$100000000", "number too large: $100000000"},
-        {"1?2", "unexpected character '?'"},
+        {"1`2", "unexpected character '`'"},
         {"'", "missing character after '"},
     };
     for (const Case& c : cases) {

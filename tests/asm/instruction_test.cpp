@@ -143,7 +143,7 @@ TEST(AsmInstructionTable, IndexedForms) {
         {"D,U", {0xCB}},
         {"a,s", {0xE6}},
         // constant offsets: zero, 5-bit, 8-bit, 16-bit at each boundary
-        {"0,X", {0x84}},
+        {"0,X", {0x00}}, // a written 0 keeps the 5-bit form
         {"1,X", {0x01}},
         {"15,X", {0x0F}},
         {"-16,X", {0x10}},
@@ -359,7 +359,7 @@ TEST(AsmInstructionTable, OperandErrors) {
         {" TFR A,X", "registers of different sizes"},
         {" EXG X", "missing ',' between registers"},
         {" TFR A,Q", "bad register 'Q'"},
-        {" LDA", "missing expression"},
+        {" LDA", "LDA needs an operand"},
         {" LDA #", "missing expression"},
     };
     for (const Case& c : cases)

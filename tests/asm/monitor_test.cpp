@@ -107,7 +107,7 @@ std::map<uint16_t, uint8_t> expected_memory() {
 
 TEST(AsmMonitor, AssemblesToTheBytesWorkedOutByHand) {
     std::string source;
-    ASSERT_TRUE(read_host_file(MONITOR_SOURCE, source));
+    ASSERT_EQ(read_host_file(MONITOR_SOURCE, source).status, FileRead::Read);
     Assembly assembly = Assembler().assemble(source, "monitor.asm");
     ASSERT_TRUE(assembly.ok()) << error_texts(assembly);
     EXPECT_TRUE(assembly.warnings.empty());

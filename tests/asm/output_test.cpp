@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "asm/output.h"
+#include "asm/output_files.h"
 #include "tests/asm/assemble.h"
 
 namespace {
@@ -177,9 +178,10 @@ protected:
 };
 
 TEST_F(AsmFileOutput, WritesAtomicallyWithTheUmasksMode) {
-    std::string path = folder_ + "/out.bin";
+    std::string path = folder_ + "/out.bin", problem;
     mode_t old_mask = umask(022);
-    ASSERT_TRUE(write_file_atomically(path, std::string("\x00\x01\xFF", 3)));
+    ASSERT_TRUE(write_outputs({{"output", path, std::string("\x00\x01\xFF", 3)}}, problem))
+        << problem;
     umask(old_mask);
     std::ifstream file(path, std::ios::binary);
     std::string contents((std::istreambuf_iterator<char>(file)), {});
@@ -188,15 +190,28 @@ TEST_F(AsmFileOutput, WritesAtomicallyWithTheUmasksMode) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(entries(), (std::vector<std::string>{"out.bin"})) << "no temporary file left";
-    ASSERT_TRUE(write_file_atomically(path, "new"));
+    ASSERT_TRUE(write_outputs({{"output", path, "new"}}, problem));
     EXPECT_EQ(entries().size(), 1u);
 }
 
+// One output that cannot be written: none is, and no temporary file stays.
 TEST_F(AsmFileOutput, FailureLeavesNothing) {
-    errno = 0;
-    EXPECT_FALSE(write_file_atomically(folder_ + "/missing/out.bin", "x"));
-    EXPECT_EQ(errno, ENOENT);
+    std::string problem;
+    std::string missing = folder_ + "/missing/out.bin";
+    EXPECT_FALSE(
+        write_outputs({{"output", folder_ + "/a.bin", "a"}, {"listing", missing, "x"}}, problem));
+    EXPECT_EQ(problem, "cannot write " + missing + ": No such file or directory");
     EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(AsmFileOutput, SameFile) {
+    std::string a = folder_ + "/a.hex";
+    EXPECT_TRUE(same_file(a, folder_ + "/./a.hex")) << "a name not taken yet";
+    std::ofstream(a) << "x";
+    ASSERT_EQ(symlink(a.c_str(), (folder_ + "/link").c_str()), 0);
+    EXPECT_TRUE(same_file(a, folder_ + "/link"));
+    EXPECT_FALSE(same_file(a, folder_ + "/b.hex"));
+    EXPECT_FALSE(same_file("-", "-")) << "standard output may take both";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -74,25 +75,46 @@ protected:
         return run_program(TAVO_ASM, std::move(arguments), "/dev/null");
     }
 
+    // How a run's standard streams and limits are set up.
+    struct Setup {
+        std::string input = "/dev/null";
+        std::vector<std::string> environment; // NAME=VALUE, added to the test's
+        bool close_output = false;            // standard output closed
+        long file_size_limit = -1;            // bytes, as ulimit -f sets it
+    };
+
     // Runs a program in the temporary folder with stdin read from a file.
     // Each of `environment` is NAME=VALUE, added to the test's environment.
     Outcome run_program(const char* program, std::vector<std::string> arguments,
                         const std::string& input,
                         const std::vector<std::string>& environment = {}) const {
+        return run_with(program, std::move(arguments), {input, environment});
+    }
+
+    Outcome run_with(const char* program, std::vector<std::string> arguments,
+                     const Setup& setup) const {
         std::string out_path = path(".stdout"), err_path = path(".stderr");
         pid_t child = fork();
         if (child == 0) {
             if (chdir(folder_.c_str()) != 0) _exit(127);
-            for (const std::string& entry : environment) {
+            for (const std::string& entry : setup.environment) {
                 size_t equals = entry.find('=');
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
             }
-            int in = open(input.c_str(), O_RDONLY);
+            int in = open(setup.input.c_str(), O_RDONLY);
             int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
+            if (setup.close_output) close(1);
+            for (int fd = 3; fd < 64; fd++)
+                close(fd);
+            if (setup.file_size_limit >= 0) {
+                rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
+                             static_cast<rlim_t>(setup.file_size_limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv = {const_cast<char*>(program)};
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
@@ -253,7 +275,8 @@ TEST_F(AsmProgram, DashIsStandardOutput) {
     EXPECT_EQ(hex.out, program_hex);
     Outcome both = run({"-f", "srec", "-o", "-", "--listing=-", "prog.asm"});
     EXPECT_EQ(both.status, 0) << both.err;
-    EXPECT_TRUE(both.out.starts_with("S00B000070726F672E733139")) << "header prog.s19: " << both.out;
+    EXPECT_TRUE(both.out.starts_with("S00B000070726F672E733139"))
+        << "header prog.s19: " << both.out;
     size_t listing = both.out.find("S9030100FB\n");
     ASSERT_NE(listing, std::string::npos) << both.out;
     EXPECT_NE(both.out.find("0100  8641", listing), std::string::npos) << "then the listing";
@@ -361,10 +384,17 @@ TEST_F(AsmProgram, NeitherADirectoryNorTheSourceIsReplaced) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-o", "./prog.asm", "prog.asm"}, "the output would replace the source; use -o"},
-        {{"-o", "alias", "prog.asm"}, "the output would replace the source; use -o"},
-        {{"-l", "alias", "prog.asm"}, "the listing would replace the source"},
-        {{"-M", "prog.asm", "prog.asm"}, "the depfile would replace the source"},
+        {{"-o", "./prog.asm", "prog.asm"}, "the output './prog.asm' is the source 'prog.asm'"},
+        {{"-o", "alias", "prog.asm"}, "the output 'alias' is the source 'prog.asm'"},
+        {{"-l", "alias", "prog.asm"}, "the listing 'alias' is the source 'prog.asm'"},
+        {{"-M", "prog.asm", "prog.asm"}, "the depfile 'prog.asm' is the source 'prog.asm'"},
+        {{"-f", "os9", "prog"},
+         "the output's default name 'prog' is the source; name the "
+         "output with -o"},
+        {{"-o", "same", "-l", "./same", "prog.asm"},
+         "the output 'same' and the listing './same' are one file"},
+        {{"-o", "out/../x.hex", "-M", "x.hex", "prog.asm"},
+         "the output 'out/../x.hex' and the depfile 'x.hex' are one file"},
     };
     for (const Case& c : cases) {
         Outcome result = run(c.arguments);
@@ -386,7 +416,8 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(result.err.empty());
     for (char c : result.err)
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << result.err;
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F))
+            << "byte " << int(c) << " in " << result.err;
     EXPECT_NE(result.err.find("\\x"), std::string::npos) << result.err;
     EXPECT_FALSE(exists("blob.hex"));
 }
@@ -401,8 +432,7 @@ TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
     write("data", "one line\n");
     // Standard input on a character device, so that path 0 has SCF's option
     // section (a file there would report DT.RBF, as it is).
-    Outcome checked =
-        run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
+    Outcome checked = run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
     EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
     EXPECT_EQ(checked.out, "DEFS OK\n"); // a line ends with LF on a host pipe
 }
@@ -440,21 +470,23 @@ TEST_F(AsmProgram, MonitorRunsOnTheBoard) {
                          "> S 0300 86\r\n> S 0301 41\r\n> S 0302 BD\r\n"
                          "> S 0303 E0\r\n> S 0304 03\r\n> S 0305 39\r\n"
                          "> M 0300\r\n"
-                         "0300: 86 41 BD E0 03 39" + zeros + "\r\n"
-                         "> G 0300\r\n"
-                         "A" // LDA #'A, JSR $E003 (PUTCH), RTS
-                         "> X 0300 6\r\n"
-                         "02A0\r\n" // $86+$41+$BD+$E0+$03+$39
-                         "> R\r\n"
-                         "PC=E19B S=7EFE DP=7F\r\n" // after SWI in CMDREG; BSR DISPAT's return
-                         "> \r\n"
-                         "> Z\r\n?\r\n"
-                         "> M\r\n?\r\n"
-                         "> S 0400 FF\b \bE\r\n"
-                         "> M 3FE\r\n"
-                         "03FE: 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
-                         "> Q\r\n"
-                         "BYE\r\n");
+                         "0300: 86 41 BD E0 03 39" +
+                             zeros +
+                             "\r\n"
+                             "> G 0300\r\n"
+                             "A" // LDA #'A, JSR $E003 (PUTCH), RTS
+                             "> X 0300 6\r\n"
+                             "02A0\r\n" // $86+$41+$BD+$E0+$03+$39
+                             "> R\r\n"
+                             "PC=E19B S=7EFE DP=7F\r\n" // after SWI in CMDREG; BSR DISPAT's return
+                             "> \r\n"
+                             "> Z\r\n?\r\n"
+                             "> M\r\n?\r\n"
+                             "> S 0400 FF\b \bE\r\n"
+                             "> M 3FE\r\n"
+                             "03FE: 00 00 FE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                             "> Q\r\n"
+                             "BYE\r\n");
     EXPECT_NE(board.err.find("invalid transfer register : pc = [e1a8]"), std::string::npos)
         << board.err;
 
@@ -471,6 +503,208 @@ TEST_F(AsmProgram, UnwritableOutputIsAnError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "tavo-asm: error: cannot write no/such/folder/prog.hex: No such file or directory\n");
+}
+
+TEST_F(AsmProgram, VersionHelpAndPragmaOption) {
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("tavo-asm ")) << version.out;
+    Outcome help = run({"--help"});
+    for (const char* part : {"MOD size,name", "EMOD", "os9defs.inc", "-f os9", "--pragma",
+                             "noforwardrefmax", "--list-includes"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    Outcome bad = run({"--pragma", "pcaspcr,bogus", "x.asm"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "tavo-asm: error: unknown pragma 'bogus' (condundefzero, nosymbolcase, "
+                       "pcaspcr, noforwardrefmax)\nTry 'tavo-asm --help'.\n");
+}
+
+// A command written as the OS-9 source trees write them (tests/asm/dialect/hi.asm),
+// assembled with the pragmas their build files give, to the bytes worked out
+// by hand, then run.
+TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
+    mkdir(path("root").c_str(), 0755);
+    mkdir(path("root/CMDS").c_str(), 0755);
+    Outcome assembled = run({"-f", "os9", "--pragma", "condundefzero,nosymbolcase", "--pragma",
+                             "pcaspcr,noforwardrefmax", "-o", "root/CMDS/hi", "-l", "hi.lst",
+                             DIALECT_DIR "/hi.asm"});
+    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    EXPECT_EQ(assembled.err, "");
+    const std::string expected_body = {
+        // header: size $32, name at $0D, Prgrm+Objct, ReEnt!1, parity, Start, 1 byte of data
+        '\x87', '\xCD', 0x00,   0x32, 0x00, 0x0D, 0x11,   '\x81',
+        0x1A,   0x00,   0x0F,   0x00, 0x01, 'h',  '\xE9', // name: FCS /hi/
+        0x30,   '\x8C', 0x17,                             // LEAX Msg,PCR: $29 - $12
+        0x10,   '\x8E', 0x00,   0x03,                     // LDY #MsgLen
+        '\x86', 0x01,                                     // LDA #stdout
+        0x10,   0x3F,   '\x8C',                           // OS9 I$WritLn
+        0x25,   0x09,                                     // BCS Err@
+        '\x86', 0x01,                                     // LDA #^$FE
+        '\xA7', '\xC4',                                   // STA count,U
+        0x6A,   '\xC4',                                   // loop@ DEC count,U
+        0x26,   '\xFC',                                   // BNE loop@
+        0x5F,                                             // CLRB
+        0x10,   0x3F,   0x06,                             // Err@ OS9 F$Exit
+        'h',    'i',    0x0D,                             // Msg
+        0x30,   '\x8C', '\xFA',                           // LEAX Msg,PC: $29 - $2F
+    };
+    std::string module = read("root/CMDS/hi");
+    ASSERT_EQ(module.size(), 0x32u);
+    EXPECT_EQ(module.substr(0, 0x2F), expected_body);
+    EXPECT_EQ(crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(module.data()), module.size()),
+              0x800FE3u);
+    // The listing shows the USE lines, not the definition file's own.
+    std::string listing = read("hi.lst");
+    EXPECT_NE(listing.find("use     tdefs.d"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Prgrm    equ"), std::string::npos) << listing;
+
+    Outcome ran = run_program(OS9RUN, {"hi"}, "/dev/null", {"OSNINEDIR=" + path("root")});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "hi\r\n");
+
+    // Without the pragmas the trees' source does not assemble.
+    Outcome plain = run({"-f", "os9", "-o", "plain", DIALECT_DIR "/hi.asm"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_FALSE(exists("plain"));
+}
+
+TEST_F(AsmProgram, ListIncludes) {
+    write("defs.inc", "SEVEN EQU 7\n");
+    write("prog.asm", " INCLUDE defs.inc\n FCB SEVEN\n");
+    ASSERT_EQ(run({"-f", "bin", "-l", "short.lst", "prog.asm"}).status, 0);
+    ASSERT_EQ(run({"-f", "bin", "--list-includes", "-l", "long.lst", "prog.asm"}).status, 0);
+    std::string brief = read("short.lst"), full = read("long.lst");
+    EXPECT_EQ(brief.find("SEVEN EQU 7"), std::string::npos) << brief;
+    EXPECT_NE(brief.find(" INCLUDE defs.inc"), std::string::npos) << brief;
+    EXPECT_NE(brief.find("SEVEN                   $0007"), std::string::npos) << "symbols";
+    EXPECT_NE(full.find("      =0007          SEVEN EQU 7"), std::string::npos) << full;
+}
+
+// Hostile sources end at once with a message naming the file and line.
+TEST_F(AsmProgram, HostileSourcesAreRefused) {
+    write("zero.asm", " NOP\n INCLUDE /dev/zero\n");
+    write("long.asm", " NOP\n FCB " + std::string(70000, '1') + "\n");
+    write("deep.asm", " FCB " + std::string(7000, '(') + "1" + std::string(7000, ')') + "\n");
+    std::string many;
+    for (int i = 0; i < 100000; i++)
+        many += " bad\n";
+    write("many.asm", many);
+    mkdir(path("folder.asm").c_str(), 0755);
+    struct Case {
+        const char* source;
+        std::string err;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: error: cannot read: not a regular file or FIFO\n"},
+        {"zero.asm", "zero.asm:2: error: cannot read include file '/dev/zero': not a regular "
+                     "file or FIFO\n"},
+        {"long.asm", "long.asm:2: error: line longer than 65536 bytes\n"},
+        {"deep.asm", "deep.asm:1: error: expression nested too deeply\n"},
+        {"folder.asm", "folder.asm: error: cannot read: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome result = run({"-o", "out.hex", c.source});
+        EXPECT_EQ(result.status, 1) << c.source;
+        EXPECT_EQ(result.err, c.err);
+    }
+    Outcome flood = run({"-o", "out.hex", "many.asm"});
+    EXPECT_EQ(flood.status, 1);
+    EXPECT_EQ(std::count(flood.err.begin(), flood.err.end(), '\n'), 101);
+    EXPECT_TRUE(flood.err.ends_with("many.asm:101: error: too many errors\n")) << flood.err;
+    EXPECT_FALSE(exists("out.hex"));
+}
+
+// A folder with the include's name is not the file: the search goes on.
+TEST_F(AsmProgram, AFolderIsNotAnInclude) {
+    mkdir(path("defs").c_str(), 0755);
+    mkdir(path("lib").c_str(), 0755);
+    write("lib/defs", "X EQU 3\n");
+    write("prog.asm", " INCLUDE defs\n FCB X\n");
+    Outcome result = run({"-f", "bin", "-I", "lib", "prog.asm"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read("prog.bin"), "\x03");
+}
+
+// No output may replace a file the source includes; the check comes before
+// anything is written.
+TEST_F(AsmProgram, AnIncludedFileIsNotReplaced) {
+    write("defs.inc", "SEVEN EQU 7\n");
+    write("prog.asm", " INCLUDE defs.inc\n FCB SEVEN\n");
+    Outcome result = run({"-f", "bin", "-o", "prog.bin", "-M", "./defs.inc", "prog.asm"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tavo-asm: error: the depfile './defs.inc' is the included file "
+                          "'defs.inc'\n");
+    EXPECT_EQ(read("defs.inc"), "SEVEN EQU 7\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"defs.inc", "prog.asm"}));
+}
+
+// A replaced output keeps its mode and owner; one with other hard links is
+// written in place, so every link sees the new bytes.
+TEST_F(AsmProgram, ReplacedOutputsKeepModeOwnerAndLinks) {
+    write("prog.asm", program);
+    write("prog.hex", "old\n");
+    ASSERT_EQ(chmod(path("prog.hex").c_str(), 0750), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path("prog.hex").c_str(), 4321, 4321), 0);
+    }
+    write("kept.bin", "old\n");
+    ASSERT_EQ(link(path("kept.bin").c_str(), path("other.bin").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path("kept.bin").c_str(), &before), 0);
+
+    ASSERT_EQ(run({"prog.asm"}).status, 0);
+    ASSERT_EQ(run({"-f", "bin", "-o", "kept.bin", "prog.asm"}).status, 0);
+    struct stat hex, kept;
+    ASSERT_EQ(stat(path("prog.hex").c_str(), &hex), 0);
+    EXPECT_EQ(read("prog.hex"), program_hex);
+    EXPECT_EQ(hex.st_mode & 07777, 0750u);
+    if (root) {
+        EXPECT_EQ(hex.st_uid, 4321u);
+    }
+    ASSERT_EQ(stat(path("kept.bin").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_nlink, 2u);
+    EXPECT_EQ(read("other.bin"), "\x86\x41\x39");
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"kept.bin", "other.bin", "prog.asm", "prog.hex"}));
+}
+
+// Under a file size limit every output is written or none, and no temporary
+// file stays behind: here the output fits and the listing does not.
+TEST_F(AsmProgram, AllOutputsOrNone) {
+    std::string source = " ORG $100\n";
+    for (int i = 0; i < 200; i++)
+        source += " NOP                 a line of the listing\n";
+    write("prog.asm", source);
+    write("prog.hex", "old\n");
+    Setup limited;
+    limited.file_size_limit = 1024;
+    Outcome result = run_with(TAVO_ASM, {"-l", "prog.lst", "prog.asm"}, limited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tavo-asm: error: cannot write prog.lst: File too large\n");
+    EXPECT_EQ(read("prog.hex"), "old\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"prog.asm", "prog.hex"}));
+    // Standard output (as a device or FIFO) is written once every temporary
+    // file is complete: when it fails, no regular output is replaced, and
+    // the closed stream's number was not taken by a temporary file.
+    write("small.asm", program);
+    Outcome closed = run_with(TAVO_ASM, {"-o", "small.hex", "-l", "-", "small.asm"},
+                              Setup{"/dev/null", {}, true});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, "tavo-asm: error: cannot write -: Bad file descriptor\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"prog.asm", "prog.hex", "small.asm"}));
+}
+
+// A closed standard output stays closed: no output file takes its number,
+// and what would go to it is an error, as a full one is.
+TEST_F(AsmProgram, ClosedOrFullStandardOutput) {
+    write("prog.asm", program);
+    Setup closed{"/dev/null", {}, true};
+    EXPECT_EQ(run_with(TAVO_ASM, {"prog.asm"}, closed).status, 0);
+    EXPECT_EQ(read("prog.hex"), program_hex);
+    Outcome help = run_with(TAVO_ASM, {"--help"}, closed);
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, "tavo-asm: error: cannot write standard output: Bad file descriptor\n");
 }
 
 } // namespace
