@@ -560,7 +560,7 @@ TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
 
     Outcome ran = run_program(OS9RUN, {"hi"}, "/dev/null", {"OSNINEDIR=" + path("root")});
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ran.out, "hi\r\n");
+    EXPECT_EQ(ran.out, "hi\n");
 
     // Without the pragmas the trees' source does not assemble.
     Outcome plain = run({"-f", "os9", "-o", "plain", DIALECT_DIR "/hi.asm"});
