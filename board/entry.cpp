@@ -285,6 +285,9 @@ int finish(FILE* trace, const char* trace_name) {
 
 int main(int argc, char* argv[]) {
     keep_closed_streams_closed();
+    // A file size limit makes the write fail, which is reported, instead of
+    // ending the board with its output cut short and no message.
+    signal(SIGXFSZ, SIG_IGN);
     options chosen = parse(argc, argv);
     FILE* trace = nullptr;
     if (chosen.trace) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -382,6 +383,17 @@ TEST_P(BoardFiles, FailedOutputIsStatusOne) {
         EXPECT_EQ(full.err, halt_report + name + ": standard output: No space left on device\n");
         EXPECT_EQ(full.exit_status, 1);
     }
+    std::string limited = dir + "/limited.out";
+    ProcessRun too_large =
+        run_process(*board.binary, {*board.binary, board.image("hello")}, "", [&limited] {
+            int fd = open(limited.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            close(fd);
+            rlimit four_bytes{4, 4};
+            setrlimit(RLIMIT_FSIZE, &four_bytes);
+        });
+    EXPECT_EQ(too_large.err, halt_report + name + ": standard output: File too large\n");
+    EXPECT_EQ(too_large.exit_status, 1) << "a file size limit is a failed write, not a death";
     std::string trace = dir + "/t.trace";
     ProcessRun closed =
         run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "",
