@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,8 +117,13 @@ TEST_F(SystemTest, ALoadedModuleIsInTheDirectoryOfEveryProcessOfTheRun) {
                                   "mdir -e; unlink params; mdir; params gone"});
     // Where the bundled shell and mdir sit and how long they are changes
     // with the commands' sources: only params's row is fixed.
-    static const std::regex bundled("[0-9A-F]{4} [0-9A-F]{4}( 11 81 +[0-9]+ (shell|mdir)\n)");
-    std::string listed = std::regex_replace(lines(result.out), bundled, "addr size$1");
+    std::string listed = lines(result.out);
+    for (const char* bundled : {" shell\n", " mdir\n"})
+        for (size_t end = listed.find(bundled); end != std::string::npos;
+             end = listed.find(bundled, end + 1)) {
+            size_t row = listed.rfind('\n', end) + 1;
+            if (listed.compare(row + 9, 6, " 11 81") == 0) listed.replace(row, 9, "addr size");
+        }
     EXPECT_EQ(listed, "hello\n"
                                  "  Module directory\n"
                                  "shell           mdir            params\n"
