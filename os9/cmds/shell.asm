@@ -12,6 +12,9 @@
 *   >>path         standard error to a new file
 *   >>>path        standard output and standard error to one new file
 *   * ...          a comment line
+*   cmd #N ...     the command gets N pages (256 bytes) of data area, or
+*   cmd #Nk ...    N KiB (N*4 pages), if its module asks for less: the
+*                  word, anywhere after the name, is no parameter
 * Built-in commands: chd dir (data directory), chx dir (execution
 * directory), w (wait for one child), ex cmd ... (chain to the command; ex
 * alone ends the shell), exit [code] (ends the shell with the code, or with
@@ -44,6 +47,7 @@
 
 none     EQU     $FF           a path slot the shell does not hold
 namemax  EQU     79            longest command or redirection name
+memmax   EQU     11            longest memory word an error line names
 maxkids  EQU     16            children of one pipeline tracked by id
 fileattr EQU     PWRIT.+PREAD.+WRITE.+READ.
 
@@ -80,6 +84,9 @@ rout     RMB     namemax+1
 rerr     RMB     namemax+1
 params   RMB     256
 line     RMB     256
+mempages RMB     1             data pages the command asks for (#N)
+memerr   RMB     1             error of a bad #N word, or 0
+memname  RMB     memmax+1      that word
          RMB     512           stack
 size     EQU     .
 
@@ -284,6 +291,8 @@ parse    LDA     #C$CR
          CLR     rerr,U
          CLR     both,U
          CLR     exflag,U
+         CLR     mempages,U
+         CLR     memerr,U
          LDY     parbeg,U
          STY     parend,U
 ploop    LDA     ,X
@@ -315,7 +324,7 @@ ploop    LDA     ,X
          LDA     #C$CR
          STA     cmdname,U
          LBRA    ploop
-pparam   LBSR    paramword
+pparam   LBSR    param
          BRA     ploop
 pblank   LEAX    1,X           blanks before the first parameter are dropped
          LDY     parend,U
@@ -356,6 +365,46 @@ trimmed  LDB     #C$CR
          STB     ,Y+
          STY     parend,U
          RTS
+
+* One parameter word from X (A = its first character): a memory word
+* #N or #Nk sets mempages (up to 255), or memerr when it is no number or
+* over 255; any other word is copied to the parameters.
+param    CMPA    #'#
+         BNE     paramword
+pmem     PSHS    X
+         LEAY    memname,U
+         LDB     #memmax
+         LBSR    word1         the word, for an error line; X past it
+         PULS    Y
+         PSHS    X
+         LEAX    1,Y
+         LDB     ,X
+         SUBB    #'0
+         CMPB    #9
+         BHI     pmbad
+         LBSR    decnum        D = N
+         BCS     pmbig
+         TSTA
+         BNE     pmbig
+         LDA     ,X
+         ORA     #$20
+         CMPA    #'k
+         BNE     pmend
+         LEAX    1,X
+         CMPB    #64
+         BHS     pmbig
+         LSLB
+         LSLB
+pmend    CMPX    ,S            anything else in the word
+         BNE     pmbad
+         STB     mempages,U
+         BRA     pmdone
+pmbig    LDB     #E$MemFul
+         BRA     pmerr
+pmbad    LDB     #E$BNam
+pmerr    STB     memerr,U
+pmdone   PULS    X             blanks after it go with it
+         LBRA    skipbl
 
 * Copies one parameter word from X to the parameters; quoted parts whole.
 paramword LDA    ,X
@@ -485,7 +534,12 @@ ownot    ANDCC   #%11111011    clear Z
 * Runs the command parsed: a built-in, or a child with its paths set.
 launch   LEAX    cmdname,U
          STX     failed,U
-         TST     exflag,U
+         LDB     memerr,U
+         BEQ     lmem
+         LEAX    memname,U
+         STX     failed,U
+         BRA     lfail
+lmem     TST     exflag,U
          LBNE    doex
          LDA     cmdname,U
          CMPA    #C$CR
@@ -514,12 +568,7 @@ launch   LEAX    cmdname,U
 lfound   LBSR    setpaths
          BCS     lfail
          PSHS    U
-         LEAX    cmdname,U
-         LDD     parend,U
-         SUBD    parbeg,U
-         TFR     D,Y
-         LDU     parbeg,U
-         LDD     #(Prgrm+Objct)*256
+         LBSR    forkregs
          OS9     F$Fork
          PULS    U
          BCS     lundo
@@ -583,15 +632,20 @@ exrun    LBSR    findcmd
          LBSR    setpaths
          BCS     lfail
          PSHS    U
-         LEAX    cmdname,U
-         LDD     parend,U
-         SUBD    parbeg,U
-         TFR     D,Y
-         LDU     parbeg,U
-         LDD     #(Prgrm+Objct)*256
+         BSR     forkregs
          OS9     F$Chain
          PULS    U
          LBRA    lundo         only a failed chain comes back
+
+* The registers of F$Fork and F$Chain for the command parsed (U last).
+forkregs LEAX    cmdname,U
+         LDD     parend,U
+         SUBD    parbeg,U
+         TFR     D,Y
+         LDA     #Prgrm+Objct
+         LDB     mempages,U
+         LDU     parbeg,U
+         RTS
 
 * C clear when the command's module is in memory or its file in the
 * execution directory opens and begins with a module header; else C set and

@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "tests/os9/modules/module_run.h"
@@ -304,6 +306,82 @@ TEST_F(shell, AKeyboardInterruptEndsAShellGivenItsCommands) {
     EXPECT_EQ(terminal.exit_status, 3) << "the signal code S$Intrpt";
     EXPECT_EQ(terminal.screen.find("not run"), std::string::npos);
     EXPECT_TRUE(terminal.attributes_restored());
+}
+
+// sh_memsize (a test module asking for three pages itself) shows the data
+// area it was given and its parameters: #N pages and #Nk KiB reach F$Fork
+// and F$Chain, and the word leaves the parameters.
+class shell_memory : public shell {
+protected:
+    void SetUp() override {
+        shell::SetUp();
+        std::ifstream module(SH_MEMSIZE, std::ios::binary);
+        ASSERT_TRUE(module) << SH_MEMSIZE;
+        std::ostringstream bytes;
+        bytes << module.rdbuf();
+        session.root.write("CMDS/sh_memsize", bytes.str());
+    }
+};
+
+TEST_F(shell_memory, GivesTheCommandTheDataPagesAskedFor) {
+    struct {
+        std::string line, out;
+    } cases[] = {
+        {"sh_memsize two words", "size 0300\ntwo words\n"}, // the module's own size
+        {"sh_memsize #20", "size 1400\n\n"},
+        {"sh_memsize #0020 x", "size 1400\nx\n"},
+        {"sh_memsize #8k", "size 2000\n\n"},
+        {"sh_memsize #8K x", "size 2000\nx\n"},
+        {"sh_memsize #1 less than its own", "size 0300\nless than its own\n"},
+        {"sh_memsize #40k src  two", "size a000\nsrc  two\n"},
+        {"sh_memsize src #40k", "size a000\nsrc\n"},
+        {"sh_memsize a #40k b", "size a000\na b\n"},
+        {"sh_memsize #20>out; list out", "size 1400\n\n"},
+        {"sh_memsize #20!tee", "size 1400\n\n"},
+        {"sh_memsize ! sh_memsize #30", "size 1e00\n\n"},
+        {"ex sh_memsize #25 chained", "size 1900\nchained\n"},
+        {"sh_memsize \"#20\"", "size 0300\n\"#20\"\n"},
+    };
+    for (const auto& c : cases) {
+        os9_result result = line(c.line);
+        EXPECT_EQ(result.out, c.out) << c.line;
+        EXPECT_EQ(result.err, "") << c.line;
+        EXPECT_EQ(result.exit_status, 0) << c.line;
+        unlink(session.work.file("out").c_str());
+    }
+
+    os9_result result = line("sh_memsize #30 &; w");
+    EXPECT_EQ(result.out, "size 1e00\n\n");
+    EXPECT_TRUE(is_background_note(result.err)) << result.err;
+}
+
+TEST_F(shell_memory, ReportsAMemorySizeItCannotGiveAndRunsNothing) {
+    struct {
+        std::string line, err;
+        int status;
+    } cases[] = {
+        {"sh_memsize #256 x", failed("shell", "#256", 207, "- Memory Full"), 207},
+        {"sh_memsize #64k", failed("shell", "#64k", 207, "- Memory Full"), 207},
+        {"sh_memsize #99999999", failed("shell", "#99999999", 207, "- Memory Full"), 207},
+        {"sh_memsize #", failed("shell", "#", 235, "- Bad Name"), 235},
+        {"sh_memsize #12x", failed("shell", "#12x", 235, "- Bad Name"), 235},
+        {"sh_memsize #k", failed("shell", "#k", 235, "- Bad Name"), 235},
+        {"sh_memsize #300 ! sh_memsize", failed("shell", "#300", 207, "- Memory Full"), 207},
+        {"ex sh_memsize #300", failed("shell", "#300", 207, "- Memory Full"), 207},
+        // Within 255 pages but more than there is: the runner's answer.
+        {"sh_memsize #255", failed("shell", "sh_memsize", 237, "- System Ram Full"), 237},
+    };
+    for (const auto& c : cases) {
+        os9_result result = line(c.line);
+        EXPECT_EQ(result.out, "") << c.line;
+        EXPECT_EQ(result.err, c.err) << c.line;
+        EXPECT_EQ(result.exit_status, c.status) << c.line;
+    }
+
+    os9_result result = line("sh_memsize #300; echo goes on");
+    EXPECT_EQ(result.out, "goes on\n");
+    EXPECT_EQ(result.err, failed("shell", "#300", 207, "- Memory Full"));
+    EXPECT_EQ(result.exit_status, 0);
 }
 
 } // namespace
