@@ -211,6 +211,8 @@ shelltxt FCC     "In the shell:"
          FCB     CR
          FCC     "  ex cmd    become the command      * text   a comment"
          FCB     CR
+         FCC     "  cmd #20   20 pages of memory      cmd #8k  8 KiB of memory"
+         FCB     CR
          FCC     "  exit [n]  leave the shell (also quit, or the end-of-file key)"
          FCB     CR,0
          INCLUDE cmds.inc

@@ -250,7 +250,7 @@ TEST_F(daily, HelpListsTheCommandsBuiltInsRedirectionsAndTheWayOut) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_NE(result.out.find("\n  greet\n"), std::string::npos) << "a module of the user's";
     EXPECT_NE(result.out.find("\n  list [<path> ...]      "), std::string::npos) << result.out;
-    for (const char* topic : {"chd dir", "chx dir", " w ", "ex cmd", " & ", ">>>path", "<path",
+    for (const char* topic : {"chd dir", "chx dir", " w ", "ex cmd", "cmd #20", " & ", ">>>path", "<path",
                               " ! ", "exit [n]", "quit", "end-of-file"})
         EXPECT_NE(result.out.find(topic), std::string::npos) << topic;
 }
