@@ -15,11 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
 #include "os9/io/hostnode.h"
 #include "tests/os9/kernel/module_builder.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -50,7 +53,7 @@ bool leaves_sandbox(const char* name) {
 class sandbox_disk final : public devunix {
 public:
     using devunix::devunix;
-    static constexpr int refused = 215;
+    static constexpr int refused = E_BPNam;
 
     fdes* open(const char* name, int mode, int create) override {
         if (leaves_sandbox(name)) {

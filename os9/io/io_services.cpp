@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -23,7 +26,7 @@ fdes* open_path(os9& machine, int number) {
 // The open path whose number is in A, or nullptr with error 201 (bad path number).
 fdes* path_in_a(os9& machine) {
     fdes* path = open_path(machine, machine.a);
-    if (!path) machine.set_error(201);
+    if (!path) machine.set_error(E_BPNum);
     return path;
 }
 
@@ -99,7 +102,7 @@ void os9::i_dup() {
             return;
         }
     }
-    set_error(200);
+    set_error(E_PthFul);
 }
 
 // As RBF does, X moves past the name only when the path opens: a program
@@ -108,7 +111,7 @@ void os9::i_open(int create) {
     int mode = a;
     char path[full_path_size];
     uint16_t name = x;
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & EXEC_));
     open_path_at(path, mode, create);
     if (cc & C) x = name;
 }
@@ -124,13 +127,13 @@ void os9::open_path_at(const char* path, int mode, int create) {
         device->error = 0;
         paths[a] = device->open(driver_relative(path, device), mode, create);
         if (!paths[a]) {
-            set_error(device->error ? device->error : 216);
+            set_error(device->error ? device->error : E_PNNF);
             return;
         }
         break;
     }
     if (trace_level) fprintf(trace_out(), "= %d\n", a);
-    if (a == path_slots) set_error(200);
+    if (a == path_slots) set_error(E_PthFul);
 }
 
 void os9::i_mdir() {
@@ -173,7 +176,7 @@ void simplify_directory(char* path) {
 
 void os9::i_chdir() {
     char path[full_path_size];
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, a & 4));
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, a & EXEC_));
     devdrvr* device = path_device(path);
     if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
@@ -182,14 +185,14 @@ void os9::i_chdir() {
     name_on_dd(path, sizeof path);
     // The execute bit changes the execution directory, as on OS-9; the data
     // directory changes with the read or write bits, or without the execute bit.
-    if (code == 0 && (a & 4)) strcpy(exec_dir, path);
-    if (code == 0 && ((a & 3) || !(a & 4))) strcpy(data_dir, path);
+    if (code == 0 && (a & EXEC_)) strcpy(exec_dir, path);
+    if (code == 0 && ((a & UPDAT_) || !(a & EXEC_))) strcpy(data_dir, path);
     if (trace_level) fprintf(trace_out(), "Changing dir to %s\n", path);
 }
 
 void os9::i_deletex(int extended) {
     char path[full_path_size];
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & 4 : 0));
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & EXEC_ : 0));
     if (trace_level) fprintf(trace_out(), "'os9::i_deletex: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;

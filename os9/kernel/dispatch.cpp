@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os9/defs.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 using service = void (*)(os9&);
@@ -91,7 +94,7 @@ void os9::refuse_service(uint8_t code) {
         else
             fprintf(stderr, "os9run: service $%02x not provided\n", code);
     }
-    set_error(208);
+    set_error(E_UnkSvc);
 }
 
 int os9::set_error(int code) {

@@ -1,9 +1,12 @@
 // The free-page bitmap at $0200: one bit per 256-byte page, the most
 // significant bit of each byte for the lowest page.
+#include "os9/defs.h"
 #include "os9/kernel/os9.h"
 
+using namespace os9_names;
+
 namespace {
-constexpr uint16_t bitmap = 0x0200;
+constexpr uint16_t bitmap = free_page_bitmap;
 constexpr int page_count = 256;
 
 uint16_t bitmap_byte(int page) {
@@ -49,7 +52,6 @@ void os9::free_pages(uint16_t address, uint32_t size) {
 }
 
 bool os9::pages_free(int32_t first, int32_t end) const {
-    constexpr int32_t usable_end = 0xFA00;
     if (end > usable_end) return false;
     for (int32_t page = first / 256; page < (end + 255) / 256; page++)
         if (memory[bitmap_byte(static_cast<int>(page))] & page_bit(static_cast<int>(page)))
@@ -60,7 +62,7 @@ bool os9::pages_free(int32_t first, int32_t end) const {
 void os9::f_srqmem() {
     int32_t address = take_pages((static_cast<int>(d) + 255) / 256);
     if (address < 0) {
-        set_error(237);
+        set_error(E_NoRam);
         return;
     }
     u = static_cast<uint16_t>(address);

@@ -271,9 +271,6 @@ private:
 
     // modules.cpp
     void skip_name();
-    // 0, or 205 (no sync bytes) or 236 (wrong header parity) for the
-    // count header bytes.
-    static int check_header(const uint8_t* header, int count);
     int load_modules(fdes* file, uint8_t* header);
 
     // process.cpp

@@ -10,14 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
 
+using namespace os9_names;
+
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
-constexpr int32_t image_end = 0x10000;
 constexpr int top_process = 1;
 
 // Trace text: the bytes up to and including the first CR.
@@ -33,7 +35,7 @@ void os9::f_fork() {
     if (trace_level != 0) fprintf(trace_out(), "'os9::f_fork\n");
     uint8_t parameters[parameter_area_size];
     if (!copy_parameters(parameters)) {
-        set_error(230);
+        set_error(E_IForkP);
         return;
     }
     // A name that cannot become a path would fail in the child, which then
@@ -41,14 +43,14 @@ void os9::f_fork() {
     char path[512];
     uint16_t name_length = make_path(memory + x, path, 1);
     if (path[0] == '\0') {
-        set_error(215);
+        set_error(E_BPNam);
         return;
     }
     // The data area asked for (B pages) must be there before there is a child.
     if (set_error(requested_memory_error(memory + x, b)) != 0) return;
     int id = processes.reserve();
     if (id == 0) {
-        set_error(229);
+        set_error(E_PrcFul);
         return;
     }
     // Output still buffered at the fork would be written by both processes.
@@ -65,7 +67,7 @@ void os9::f_fork() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (child < 0) {
         processes.release(id);
-        set_error(229);
+        set_error(E_PrcFul);
         return;
     }
     if (child == 0) {
@@ -125,20 +127,20 @@ void os9::f_wait() {
     }
     waiting_for_child = 0;
     if (child < 0) {
-        set_error(226);
+        set_error(E_NoChld);
         return;
     }
     settle_host_terminal();                    // however the child ended
     system_area::run().forget_ended_runners(); // one killed cannot say it ended
     a = collect_child(child);
     // A child killed by a host signal has no exit code; it did not succeed.
-    b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
+    b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : E_PrcAbt;
 }
 
 void os9::f_chain() {
     uint8_t parameters[parameter_area_size];
     if (!copy_parameters(parameters)) {
-        set_error(230);
+        set_error(E_IForkP);
         return;
     }
     if (trace_level != 0) {
@@ -167,7 +169,7 @@ void os9::f_mem() {
     if (d != 0) {
         int32_t wanted = data_base + ((static_cast<int32_t>(d) + 255) & ~0xFF);
         if (wanted > data_top && !pages_free(data_top, wanted)) {
-            set_error(207);
+            set_error(E_MemFul);
             return;
         }
         if (wanted > data_top)

@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/devterm.h"
 #include "os9/kernel/os9.h"
 
+using namespace os9_names;
+
 namespace {
 
-constexpr int signal_kill = 0; // S$Kill: ends the process, intercept or not
-constexpr int signal_wake = 1; // S$Wake: only wakes a sleeping process
-constexpr int signal_abort = 2;
-constexpr int signal_interrupt = 3;
 constexpr int top_process = 1;
 // The host's convention for a program ended by a signal.
 constexpr int host_signal_status = 128;
@@ -31,7 +30,7 @@ int sent_signal() {
 void on_keyboard(int host_signal) {
     int saved = errno;
     if (!signalled_machine->takes_keyboard_signal()) return; // another process's
-    signalled_machine->receive_signal(host_signal == SIGINT ? signal_interrupt : signal_abort,
+    signalled_machine->receive_signal(host_signal == SIGINT ? S_Intrpt : S_Abort,
                                       host_signal);
     errno = saved;
 }
@@ -70,11 +69,11 @@ void os9::catch_signals() {
 
 // Runs in a host signal handler: only async-signal-safe calls.
 void os9::receive_signal(int code, int host_signal) {
-    if (code == signal_wake) {
+    if (code == S_Wake) {
         woken = 1;
         return;
     }
-    if (code != signal_kill && intercept_routine != 0) {
+    if (code != S_Kill && intercept_routine != 0) {
         if (pending_signal < 0) pending_signal = code;
         attention = 1;
         return;
@@ -119,8 +118,8 @@ void os9::f_icpt() {
 void os9::f_send() {
     int code = b;
     if (a == process_id) {
-        if (code == signal_wake) return;
-        if (code == signal_kill || intercept_routine == 0) {
+        if (code == S_Wake) return;
+        if (code == S_Kill || intercept_routine == 0) {
             trace_call_ends_process(code);
             end_process(code);
         }
@@ -129,7 +128,7 @@ void os9::f_send() {
         return;
     }
     pid_t child = child_pids[a];
-    if (child <= 0 || host_send(child, code) != 0) set_error(224);
+    if (child <= 0 || host_send(child, code) != 0) set_error(E_IPrcID);
 }
 
 int os9::host_send(pid_t pid, int code) {
@@ -144,7 +143,7 @@ void os9::f_sswi() {
     if (a == 1 || a == 3)
         swi_routines[a] = x;
     else if (a != 2)
-        set_error(227);
+        set_error(E_ISWI);
 }
 
 // As the hardware takes SWI: the entire state stacked, interrupts masked.
