@@ -107,7 +107,15 @@ void os9::i_dup() {
 
 // As RBF does, X moves past the name only when the path opens: a program
 // that tries I$Open, then I$Create with the same X, finds its name there.
-void os9::i_open(int create) {
+void os9::i_create() {
+    open_path(1);
+}
+
+void os9::i_open() {
+    open_path(0);
+}
+
+void os9::open_path(int create) {
     int mode = a;
     char path[full_path_size];
     uint16_t name = x;
@@ -136,7 +144,7 @@ void os9::open_path_at(const char* path, int mode, int create) {
     if (a == path_slots) set_error(E_PthFul);
 }
 
-void os9::i_mdir() {
+void os9::i_makdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
     if (trace_level) fprintf(trace_out(), "'os9::i_mdir: %s\n", path);
@@ -174,7 +182,7 @@ void simplify_directory(char* path) {
 }
 } // namespace
 
-void os9::i_chdir() {
+void os9::i_chgdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, a & EXEC_));
     devdrvr* device = path_device(path);
@@ -190,9 +198,20 @@ void os9::i_chdir() {
     if (trace_level) fprintf(trace_out(), "Changing dir to %s\n", path);
 }
 
-void os9::i_deletex(int extended) {
+void os9::i_delete() {
+    delete_path(false);
+}
+
+// I$DeletX: with the execute bit in A, the name is found from the
+// execution directory.
+void os9::i_deletx() {
+    delete_path(true);
+}
+
+void os9::delete_path(bool in_execution_directory) {
     char path[full_path_size];
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & EXEC_ : 0));
+    x = static_cast<uint16_t>(x +
+                              make_path(memory + x, path, in_execution_directory ? a & EXEC_ : 0));
     if (trace_level) fprintf(trace_out(), "'os9::i_deletex: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;
@@ -214,7 +233,7 @@ void os9::i_read() {
     read_into_memory(*this, &fdes::read);
 }
 
-void os9::i_rdln() {
+void os9::i_readln() {
     if (trace_level > 1) fprintf(trace_out(), "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
     read_into_memory(*this, &fdes::readln);
 }
@@ -224,7 +243,7 @@ void os9::i_write() {
     write_from_memory(*this, &fdes::write, "i_write");
 }
 
-void os9::i_wrln() {
+void os9::i_writln() {
     if (a == 2) note_error_output();
     write_from_memory(*this, &fdes::writln, "i_wrln");
 }

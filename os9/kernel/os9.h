@@ -89,6 +89,9 @@ public:
     // memory.cpp
     void set_trace(int level) { trace_level = level; }
     void mark_pages(int32_t first, int32_t last);
+    void f_mem();
+    void f_allbit();
+    void f_delbit();
     void f_srqmem();
     // The highest free stretch of that many pages, marked in use: its
     // address, or -1. Registers stay as they are.
@@ -97,7 +100,7 @@ public:
     // Can the pages from first up to end be had (free, below $FA00)?
     bool pages_free(int32_t first, int32_t end) const;
 
-    // dispatch.cpp
+    // dispatch.cpp: the handlers are the service table's (services.cpp).
     void on_swi2() override;
     int set_error(int code);
     // trace.cpp
@@ -105,6 +108,7 @@ public:
     void trace_call_end(uint8_t code);
     // Finishes the traced call's line for a call that ends the process.
     void trace_call_ends_process(int status);
+    // The OS-9 name of a service code, or nullptr.
     static const char* service_name(uint8_t code);
 
     // signals.cpp
@@ -180,22 +184,24 @@ public:
     int compare_names(uint16_t a, uint16_t b);
     void f_link();
     void f_load();
+    void f_unlink();
     void f_prsnam();
     void f_cmpnam();
     void f_crc();
 
     // process.cpp
-    void f_unlink();
     void f_fork();
     void f_wait();
     void f_chain();
     void f_exit();
-    void f_mem();
     void f_sleep();
     void f_id();
-    void f_allbit();
-    void f_delbit();
+    void f_sprior();
+
+    // time.cpp
     void f_time();
+    void f_stime();
+
     // The host process control every service goes through; virtual so that
     // a test harness can run services inside its own process.
     [[noreturn]] virtual void end_process(int status);
@@ -224,19 +230,28 @@ public:
 
     // os9/io/io_services.cpp
     void i_dup();
-    void i_open(int create);
+    void i_create();
+    void i_open();
     void open_path_at(const char* path, int mode, int create);
-    void i_mdir();
-    void i_chdir();
-    void i_deletex(int extended);
+    void i_makdir();
+    void i_chgdir();
+    void i_delete();
+    void i_deletx();
     void i_seek();
     void i_read();
     void i_write();
-    void i_rdln();
-    void i_wrln();
+    void i_readln();
+    void i_writln();
     void i_getstt();
     void i_setstt();
     void i_close();
+    // The handlers' older names, which the I/O tests' fixture still calls.
+    void i_open(int create) { open_path(create); }
+    void i_mdir() { i_makdir(); }
+    void i_chdir() { i_chgdir(); }
+    void i_deletex(int extended) { delete_path(extended != 0); }
+    void i_rdln() { i_readln(); }
+    void i_wrln() { i_writln(); }
 
 private:
     // construction.cpp
@@ -272,6 +287,10 @@ private:
     // modules.cpp
     void skip_name();
     int load_modules(fdes* file, uint8_t* header);
+
+    // os9/io/io_services.cpp: I$Open and I$Create, I$Delete and I$DeletX.
+    void open_path(int create);
+    void delete_path(bool in_execution_directory);
 
     // process.cpp
     bool copy_parameters(uint8_t* buffer);

@@ -163,25 +163,6 @@ void os9::f_exit() {
     end_process(b);
 }
 
-// D = the size wanted in bytes (0: as it is). The data area grows or
-// shrinks at its top, in whole pages, within the free memory above it.
-void os9::f_mem() {
-    if (d != 0) {
-        int32_t wanted = data_base + ((static_cast<int32_t>(d) + 255) & ~0xFF);
-        if (wanted > data_top && !pages_free(data_top, wanted)) {
-            set_error(E_MemFul);
-            return;
-        }
-        if (wanted > data_top)
-            mark_pages(data_top, wanted - 1);
-        else if (wanted < data_top)
-            free_pages(static_cast<uint16_t>(wanted), static_cast<uint32_t>(data_top - wanted));
-        data_top = wanted;
-    }
-    y = static_cast<uint16_t>(data_top);
-    d = static_cast<uint16_t>(data_top - data_base);
-}
-
 // X = ticks of the system clock (60 a second): 0 sleeps until a signal,
 // 1 only gives up the time slice. X = the ticks left when a signal ends it.
 void os9::f_sleep() {
@@ -251,31 +232,8 @@ void os9::f_id() {
     y = static_cast<uint16_t>(getuid());
 }
 
-// Bit 0 is the most significant bit of the byte at X. A range that runs
-// past the end of the image stops there.
-void os9::f_allbit() {
-    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
-        memory[x + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-}
-
-void os9::f_delbit() {
-    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
-        memory[x + i / 8] &= static_cast<uint8_t>(~(0x80 >> (i % 8)));
-}
-
-// The year counts from 1900 as OS-9 defines it (2026 is 126).
-void os9::f_time() {
-    time_t now = time(nullptr);
-    const tm* local = localtime(&now);
-    if (!local) return;
-    const uint8_t packet[6] = {
-        static_cast<uint8_t>(local->tm_year), static_cast<uint8_t>(local->tm_mon + 1),
-        static_cast<uint8_t>(local->tm_mday), static_cast<uint8_t>(local->tm_hour),
-        static_cast<uint8_t>(local->tm_min),  static_cast<uint8_t>(local->tm_sec),
-    };
-    for (int i = 0; i < 6; i++)
-        write(static_cast<uint16_t>(x + i), packet[i]);
-}
+// F$SPrior: one process a host process, so no priorities to set.
+void os9::f_sprior() {}
 
 // Copies the parameter string at U, CR included, before a start overwrites
 // it. False when no CR lies within the parameter area or the image.

@@ -30,8 +30,7 @@ int sent_signal() {
 void on_keyboard(int host_signal) {
     int saved = errno;
     if (!signalled_machine->takes_keyboard_signal()) return; // another process's
-    signalled_machine->receive_signal(host_signal == SIGINT ? S_Intrpt : S_Abort,
-                                      host_signal);
+    signalled_machine->receive_signal(host_signal == SIGINT ? S_Intrpt : S_Abort, host_signal);
     errno = saved;
 }
 

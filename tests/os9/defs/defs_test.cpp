@@ -1,5 +1,6 @@
 // os9/defs.h and asm/os9defs.inc give OS-9's names the same values: the
-// include file is assembled by the real assembler and every name compared.
+// include file is assembled by the real assembler and every name compared;
+// the service table names each code as they do.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "asm/assembler.h"
 #include "os9/defs.h"
+#include "os9/kernel/services.h"
 
 namespace {
 
@@ -55,6 +57,36 @@ TEST(Os9Defs, EveryNameOfTheIncludeFileIsInTheHeader) {
         if (only_in_include_file(name)) continue;
         EXPECT_TRUE(header.count(name)) << name << " (= " << value << ") is not in os9/defs.h";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each row of the service table is found by its code and carries the
+// OS-9 name of that code; the debugger and the trace show that name.
+TEST(ServiceTable, EveryRowHasTheNameOfItsCode) {
+    std::map<int, std::string> service_names;
+    for (const os9_names::named_value& name : os9_names::shared_names) {
+        std::string text = name.name;
+        if (text.rfind("F_", 0) == 0 || text.rfind("I_", 0) == 0)
+            service_names[name.value] = text.replace(1, 1, "$");
+    }
+    int rows = 0;
+    for (int code = 0; code < 256; code++) {
+        const service* row = find_service(static_cast<uint8_t>(code));
+        auto named = service_names.find(code);
+        if (!row) {
+            EXPECT_EQ(named, service_names.end()) << named->second << " has no row";
+            continue;
+        }
+        rows++;
+        EXPECT_EQ(row->code, code);
+        ASSERT_NE(named, service_names.end()) << "no OS-9 service has code " << code;
+        EXPECT_STREQ(row->name, named->second.c_str());
+        EXPECT_EQ(os9::service_name(static_cast<uint8_t>(code)), row->name);
+    }
+    EXPECT_EQ(rows, static_cast<int>(service_names.size()));
 }
 
 } // namespace
