@@ -310,20 +310,11 @@ void sandbox_machine::restore() {
 // intercept, no signal, the CPU's own SWI and SWI3, no code reported.
 void sandbox_machine::restore_process() {
     processes.clear();
-    process_id = 1;
-    for (pid_t& pid : child_pids)
-        pid = 0;
-    intercept_routine = 0;
-    intercept_data = 0;
-    pending_signal = -1;
-    woken = 0;
+    process = process_state{};
     attention = 0;
-    for (uint16_t& routine : swi_routines)
-        routine = 0;
     trace_calls = false;
     system_area::run().clear();
     view = module_view{};
-    requested_data_pages = 0;
 }
 
 bool sandbox_machine::run_for(int count) {

@@ -176,9 +176,9 @@ void os9::start_loaded_module(int32_t end, const uint8_t* parameters) {
     if (end < module_start + header_size || read_word(module_start + M_Size) < header_size)
         return end_start(E_MemFul);
     int32_t base = module_start + (memory[module_start + M_Size] + 1) * 256;
-    int32_t top =
-        base + std::max((memory[module_start + M_Mem] + 1) * 256, requested_data_pages * 256);
-    requested_data_pages = 0;
+    int32_t top = base + std::max((memory[module_start + M_Mem] + 1) * 256,
+                                  process.requested_data_pages * 256);
+    process.requested_data_pages = 0;
     if (top > image_end) return end_start(E_MemFul);
     int count = parameter_length(parameters, top - base);
     if (count < 0) return end_start(E_MemFul);

@@ -16,7 +16,7 @@ void os9::on_swi2() {
     uint8_t code = fetch();
     const service* row = find_service(code);
     if (trace_calls) trace_call_begin(code);
-    uint8_t caller = process_id;
+    uint8_t caller = process.id;
     if (row && row->handler)
         (this->*row->handler)();
     else
@@ -24,7 +24,7 @@ void os9::on_swi2() {
     // What other processes of the run loaded shows at $0300 from now on.
     sync_module_directory();
     // A forked child goes on as the new program; the parent traces the call.
-    if (process_id != caller)
+    if (process.id != caller)
         traced_call[0] = '\0';
     else if (trace_calls)
         trace_call_end(code);

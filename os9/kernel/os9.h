@@ -32,25 +32,30 @@ public:
     // the runner's entry refuses to start then.
     bool root_missing = false;
 
-    // The OS-9 process: its id (1 for the runner's command, unique across
-    // the run for every child) and the host pids of its children by id.
-    uint8_t process_id = 1;
-    pid_t child_pids[256] = {};
-    pid_t last_child = 0;                        // the child F$Fork made last
-    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
+    // The OS-9 process's own state, as a new process starts with it: a
+    // fork's child and the fuzz sandbox's restore reset it by one assignment.
+    struct process_state {
+        // Its id (1 for the runner's command, unique across the run for
+        // every child) and the host pids of its children by id.
+        uint8_t id = 1;
+        pid_t child_pids[256] = {};
+        pid_t last_child = 0;                        // the child F$Fork made last
+        volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
+        // F$Icpt: the routine a signal runs (0: none; the process then ends).
+        uint16_t intercept_routine = 0;
+        uint16_t intercept_data = 0;
+        // A signal recorded by the host handler or by F$Send, waiting for the
+        // next instruction boundary; -1 when there is none.
+        volatile sig_atomic_t pending_signal = -1;
+        volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
+        // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
+        uint16_t swi_routines[4] = {};
+        // The data area F$Fork or F$Chain asked for, in pages (B); the start
+        // gives the larger of it and the module's own.
+        int requested_data_pages = 0;
+    };
+    process_state process;
     process_ids processes;
-    // F$Icpt: the routine a signal runs (0: none; the process then ends).
-    uint16_t intercept_routine = 0;
-    uint16_t intercept_data = 0;
-    // A signal recorded by the host handler or by F$Send, waiting for the
-    // next instruction boundary; -1 when there is none.
-    volatile sig_atomic_t pending_signal = -1;
-    volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
-    // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
-    uint16_t swi_routines[4] = {};
-    // The data area F$Fork or F$Chain asked for, in pages (B); the start
-    // gives the larger of it and the module's own.
-    int requested_data_pages = 0;
 
     // The modules of the run's directory this process has a copy of
     // (run_modules.cpp); kept ones were handed to the program (F$Load,
@@ -122,7 +127,9 @@ public:
     void deliver_signal();
     // The frame's run loop calls it between instructions once attention is set.
     void attend() override;
-    bool signal_arrived() const { return pending_signal >= 0 || woken || stop_requested(); }
+    bool signal_arrived() const {
+        return process.pending_signal >= 0 || process.woken || stop_requested();
+    }
     void f_icpt();
     void f_send();
     void f_sswi();

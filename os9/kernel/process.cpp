@@ -2,11 +2,13 @@
 // child, exit ends the process, wait collects a child's status. The
 // runner's command is process 1; every child gets an id of its own from the
 // table the whole run shares.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,30 +73,26 @@ void os9::f_fork() {
         return;
     }
     if (child == 0) {
-        requested_data_pages = b;
+        process.requested_data_pages = b;
         start_program(reinterpret_cast<const char*>(memory + x), parameters);
         return;
     }
     processes.assign(id, child);
-    child_pids[id] = child;
-    last_child = child;
+    process.child_pids[id] = child;
+    process.last_child = child;
     x = static_cast<uint16_t>(x + name_length);
     a = static_cast<uint8_t>(id);
 }
 
 // The new process has no children, no intercept and no signal of its
-// parent's; it answers to its own id.
+// parent's; it answers to its own id. It keeps its parent's F$SSWI routines.
 void os9::become_child(int id) {
-    process_id = static_cast<uint8_t>(id);
+    process_state child;
+    child.id = static_cast<uint8_t>(id);
+    std::copy(std::begin(process.swi_routines), std::end(process.swi_routines), child.swi_routines);
+    process = child;
     processes.assign(id, getpid());
     system_area::run().enter_process(id, getpid(), getppid());
-    for (pid_t& pid : child_pids)
-        pid = 0;
-    last_child = 0;
-    intercept_routine = 0;
-    intercept_data = 0;
-    pending_signal = -1;
-    woken = 0;
     traced_call[0] = '\0';   // the parent's line, written by the parent
     view.program_serial = 0; // the parent's program is the parent's
 }
@@ -109,8 +107,8 @@ void os9::signals_to_wait_for(sigset_t* set) {
 // The id F$Fork gave the host child, and the id free for a new process.
 uint8_t os9::collect_child(pid_t pid) {
     for (int id = process_ids::first_child; id <= process_ids::last; id++) {
-        if (child_pids[id] != pid) continue;
-        child_pids[id] = 0;
+        if (process.child_pids[id] != pid) continue;
+        process.child_pids[id] = 0;
         processes.release(id);
         return static_cast<uint8_t>(id);
     }
@@ -122,10 +120,10 @@ void os9::f_wait() {
     hand_keyboard_to_child();
     int status;
     pid_t child;
-    waiting_for_child = 1;
+    process.waiting_for_child = 1;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
-    waiting_for_child = 0;
+    process.waiting_for_child = 0;
     if (child < 0) {
         set_error(E_NoChld);
         return;
@@ -151,14 +149,14 @@ void os9::f_chain() {
         fprintf(trace_out(), "\n");
     }
     if (set_error(requested_memory_error(memory + x, b)) != 0) return;
-    requested_data_pages = b;
+    process.requested_data_pages = b;
     start_program(reinterpret_cast<const char*>(memory + x), parameters);
 }
 
 // A child's error is its parent's to report, as a shell does.
 void os9::f_exit() {
     trace_call_ends_process(b);
-    if (b != 0 && process_id == top_process) report_command_error(b);
+    if (b != 0 && process.id == top_process) report_command_error(b);
     leave_program();
     end_process(b);
 }
@@ -203,7 +201,7 @@ unsigned os9::host_sleep(unsigned ticks) {
             interrupted = true;
             break;
         }
-    woken = 0;
+    process.woken = 0;
     if (!interrupted) return 0;
     return static_cast<unsigned>(remaining.tv_sec * ticks_per_second +
                                  remaining.tv_nsec / (1000000000L / ticks_per_second));
@@ -224,11 +222,11 @@ void os9::host_pause() {
         sigsuspend(&before);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    woken = 0;
+    process.woken = 0;
 }
 
 void os9::f_id() {
-    a = process_id;
+    a = process.id;
     y = static_cast<uint16_t>(getuid());
 }
 

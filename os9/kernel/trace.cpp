@@ -73,7 +73,7 @@ const char* os9::service_name(uint8_t code) {
 void os9::trace_call_begin(uint8_t code) {
     const service* row = find_service(code);
     line_buffer line{traced_call, sizeof traced_call};
-    line.add("[%d] ", process_id);
+    line.add("[%d] ", process.id);
     if (row)
         line.add("%s(", row->name);
     else
