@@ -63,12 +63,9 @@ fdpipe::fdpipe(devdrvr* device, const int (&fds)[2], FILE* stream)
     refs = 1;
 }
 
-int fdpipe::close() {
-    if (refs == 1) {
-        if (stream) fclose(stream);
-        if (fds[1] >= 0) ::close(fds[1]);
-    }
-    refs--;
+int fdpipe::close_last() {
+    if (stream) fclose(stream);
+    if (fds[1] >= 0) ::close(fds[1]);
     return 0;
 }
 

@@ -103,13 +103,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
             path_options = shared;
 }
 
-int fdterm::close() {
-    if (refs == 1 && input) fclose(input);
-    if (refs == 1 && is_standard_stream(stream)) {
-        refs--;
-        return close_standard_stream(stream);
-    }
-    return fdstream::close();
+int fdterm::close_last() {
+    if (input) fclose(input);
+    if (is_standard_stream(stream)) return close_standard_stream(stream);
+    return fdstream::close_last();
 }
 
 // Reads on a terminal path whose own stream does not read (paths 1 and 2

@@ -248,13 +248,10 @@ int fdunix::put_bytes(const uint8_t* buffer, int count, bool to_cr) {
 fdunix::fdunix(devdrvr* device, FILE* stream, host_node node)
     : fdstream(device, stream), node(std::move(node)) {}
 
-int fdunix::close() {
-    int code = 0;
-    if (refs == 1) {
-        code = flush();
-        node.apply_date_set(fileno(stream));
-    }
-    int closed = fdstream::close();
+int fdunix::close_last() {
+    int code = flush();
+    node.apply_date_set(fileno(stream));
+    int closed = fdstream::close_last();
     return code ? code : closed;
 }
 

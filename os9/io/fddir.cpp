@@ -22,9 +22,8 @@ fddir::fddir(devdrvr* device, host_node node, std::vector<uint8_t> entries, int 
     refs = 1;
 }
 
-int fddir::close() {
-    if (refs == 1) node.apply_date_set(-1);
-    refs--;
+int fddir::close_last() {
+    node.apply_date_set(-1);
     return 0;
 }
 

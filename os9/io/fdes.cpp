@@ -14,8 +14,9 @@
 using namespace os9_names;
 
 int fdes::close() {
+    int code = refs == 1 ? close_last() : 0;
     refs--;
-    return 0;
+    return code;
 }
 
 void fdes::getstt(os9& machine) {
