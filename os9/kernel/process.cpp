@@ -230,7 +230,8 @@ void os9::f_id() {
     y = static_cast<uint16_t>(getuid());
 }
 
-// F$SPrior: one process a host process, so no priorities to set.
+// F$SPrior: every OS-9 process is a host process of its own, so there are
+// no priorities to set.
 void os9::f_sprior() {}
 
 // Copies the parameter string at U, CR included, before a start overwrites
