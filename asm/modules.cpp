@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "os9/kernel/crc24.h"
+#include "os9/defs.h"
+#include "os9/module_format/module_format.h"
 
 // MOD size,name,type/language,attributes/revision[,entry,storage]: the
 // module header. The code counter restarts at 0, since a module's labels
@@ -33,20 +34,17 @@ void Assembler::directive_mod(const Statement& s) {
     uint16_t size = word_value(fields[0]);
     uint16_t name = word_value(fields[1]);
     module_size_field_ = size;
-    const uint8_t header[8] = {0x87,
-                               0xCD,
-                               static_cast<uint8_t>(size >> 8),
-                               static_cast<uint8_t>(size),
-                               static_cast<uint8_t>(name >> 8),
-                               static_cast<uint8_t>(name),
-                               byte_value(fields[2]),
-                               byte_value(fields[3])};
-    uint8_t parity = 0;
-    for (uint8_t byte : header) {
+    const uint8_t header[os9_names::M_Parity] = {os9_names::M_ID1,
+                                                 os9_names::M_ID2,
+                                                 static_cast<uint8_t>(size >> 8),
+                                                 static_cast<uint8_t>(size),
+                                                 static_cast<uint8_t>(name >> 8),
+                                                 static_cast<uint8_t>(name),
+                                                 byte_value(fields[2]),
+                                                 byte_value(fields[3])};
+    for (uint8_t byte : header)
         emit(byte);
-        parity ^= byte;
-    }
-    emit(static_cast<uint8_t>(~parity));
+    emit(header_parity(header));
     for (size_t i = 4; i < fields.size(); i++)
         emit_word(word_value(fields[i]));
 }
@@ -58,7 +56,7 @@ void Assembler::directive_emod(const Statement&) {
         error("EMOD without MOD");
         return;
     }
-    uint32_t crc = ~crc24(0xFFFFFF, module_bytes_.data(), module_bytes_.size()) & 0xFFFFFF;
+    uint32_t crc = module_crc(module_bytes_.data(), module_bytes_.size());
     emit(static_cast<uint8_t>(crc >> 16));
     emit(static_cast<uint8_t>(crc >> 8));
     emit(static_cast<uint8_t>(crc));

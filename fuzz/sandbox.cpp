@@ -15,11 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
 #include "os9/io/hostnode.h"
 #include "tests/os9/kernel/module_builder.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -50,7 +53,7 @@ bool leaves_sandbox(const char* name) {
 class sandbox_disk final : public devunix {
 public:
     using devunix::devunix;
-    static constexpr int refused = 215;
+    static constexpr int refused = E_BPNam;
 
     fdes* open(const char* name, int mode, int create) override {
         if (leaves_sandbox(name)) {
@@ -307,20 +310,11 @@ void sandbox_machine::restore() {
 // intercept, no signal, the CPU's own SWI and SWI3, no code reported.
 void sandbox_machine::restore_process() {
     processes.clear();
-    process_id = 1;
-    for (pid_t& pid : child_pids)
-        pid = 0;
-    intercept_routine = 0;
-    intercept_data = 0;
-    pending_signal = -1;
-    woken = 0;
+    process = process_state{};
     attention = 0;
-    for (uint16_t& routine : swi_routines)
-        routine = 0;
     trace_calls = false;
     system_area::run().clear();
     view = module_view{};
-    requested_data_pages = 0;
 }
 
 bool sandbox_machine::run_for(int count) {

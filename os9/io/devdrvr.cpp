@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "os9/defs.h"
+
+using namespace os9_names;
+
 devdrvr::devdrvr(const char* name) : dev_name(new char[strlen(name) + 1]) {
     strcpy(dev_name, name);
 }
@@ -17,11 +21,11 @@ fdes* devdrvr::open(const char*, int, int) {
 }
 
 int devdrvr::makdir(const char*, int) {
-    return 203;
+    return E_BMode;
 }
 
 int devdrvr::chgdir(const char*) {
-    return 203;
+    return E_BMode;
 }
 
 int devdrvr::spare(int) {
@@ -29,5 +33,5 @@ int devdrvr::spare(int) {
 }
 
 int devdrvr::delete_file(const char*) {
-    return 203;
+    return E_BMode;
 }

@@ -11,10 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -215,10 +218,10 @@ devdrvr* os9::find_device(const char* path) {
 
 devdrvr* os9::path_device(const char* path) {
     if (!path[0]) {
-        set_error(215);
+        set_error(E_BPNam);
         return nullptr;
     }
     devdrvr* device = find_device(path);
-    if (!device) set_error(221);
+    if (!device) set_error(E_MNF);
     return device;
 }

@@ -8,8 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/host_errors.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -60,12 +63,9 @@ fdpipe::fdpipe(devdrvr* device, const int (&fds)[2], FILE* stream)
     refs = 1;
 }
 
-int fdpipe::close() {
-    if (refs == 1) {
-        if (stream) fclose(stream);
-        if (fds[1] >= 0) ::close(fds[1]);
-    }
-    refs--;
+int fdpipe::close_last() {
+    if (stream) fclose(stream);
+    if (fds[1] >= 0) ::close(fds[1]);
     return 0;
 }
 
@@ -98,7 +98,7 @@ bool fdpipe::can_read() {
     give_up_write_end();
     flush_waiting_output();
     if (stream) return true;
-    error = os9_error::end_of_file;
+    error = E_EOF;
     return false;
 }
 
@@ -107,7 +107,7 @@ int fdpipe::read(uint8_t* buffer, int count) {
     if (!can_read()) return -1;
     ssize_t got = count > 0 ? ::read(fds[0], buffer, static_cast<size_t>(count)) : 0;
     if (got <= 0) {
-        error = got < 0 ? read_error_code(errno) : os9_error::end_of_file;
+        error = got < 0 ? read_error_code(errno) : E_EOF;
         return -1;
     }
     return static_cast<int>(got);
@@ -136,7 +136,7 @@ int fdpipe::write(const uint8_t* buffer, int count) {
     writer = getpid();
     give_up_read_end();
     if (fds[1] < 0) {
-        error = os9_error::write_error;
+        error = E_Write;
         return 0;
     }
     int written = 0;
@@ -144,7 +144,7 @@ int fdpipe::write(const uint8_t* buffer, int count) {
         ssize_t n = put(buffer + written, static_cast<size_t>(count - written));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = os9_error::write_error;
+            error = E_Write;
             break;
         }
         written += static_cast<int>(n);
@@ -160,19 +160,18 @@ int fdpipe::writln(const uint8_t* buffer, int count) {
 }
 
 void fdpipe::getstt(os9& machine) {
-    if (machine.b == 1) return report_ready(machine, fds[0]); // SS.Ready
-    if (machine.b != 0) {                                     // only SS.Opt and SS.Ready
-        machine.set_error(208);
+    if (machine.b == SS_Ready) return report_ready(machine, fds[0]);
+    if (machine.b != SS_Opt) {
+        machine.set_error(E_UnkSvc);
         return;
     }
     uint8_t area[32] = {};
-    area[0] = 2; // pipe
+    area[0] = DT_Pipe;
     write_option_area(machine, area);
 }
 
 void fdpipe::setstt(os9& machine) {
-    if (machine.b != 2) // only SS.Size
-        machine.set_error(208);
+    if (machine.b != SS_Size) machine.set_error(E_UnkSvc);
 }
 
 // Neither end is buffered: nothing to bring in line. A fork is coming, so

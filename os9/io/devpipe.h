@@ -29,7 +29,6 @@ public:
 
     fdpipe(devdrvr* device, const int (&fds)[2], FILE* stream);
 
-    int close() override;
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     void getstt(os9& machine) override;
@@ -37,6 +36,9 @@ public:
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
     void sync() override;
+
+protected:
+    int close_last() override;
 
 private:
     void give_up_write_end();

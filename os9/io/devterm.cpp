@@ -15,11 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/host_errors.h"
 #include "os9/io/line_editor.h"
 #include "os9/io/standard_streams.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
+
+using namespace os9_names;
 
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
@@ -52,14 +55,16 @@ devterm::~devterm() {
 // The terminal is opened for what the path is to do, so that what a program
 // writes to /term reaches the terminal.
 fdes* devterm::open(const char*, int mode, int) {
-    const char* stdio_mode = (mode & 3) == 3 ? "r+" : (mode & 3) == 2 ? "w" : "r";
+    const char* stdio_mode = (mode & UPDAT_) == UPDAT_   ? "r+"
+                             : (mode & UPDAT_) == WRITE_ ? "w"
+                                                         : "r";
     FILE* stream = fopen(host_path, stdio_mode);
     if (!stream) {
         error = open_error_code(errno);
         return nullptr;
     }
     // Keys are read from the host descriptor: stdio must not read ahead.
-    if ((mode & 3) != 2 && (mode & 3) != 3) setvbuf(stream, nullptr, _IONBF, 0);
+    if ((mode & UPDAT_) != WRITE_ && (mode & UPDAT_) != UPDAT_) setvbuf(stream, nullptr, _IONBF, 0);
     return new fdterm(this, stream);
 }
 
@@ -98,13 +103,10 @@ fdterm::fdterm(devdrvr* device, FILE* stream) : fdstream(device, stream) {
             path_options = shared;
 }
 
-int fdterm::close() {
-    if (refs == 1 && input) fclose(input);
-    if (refs == 1 && is_standard_stream(stream)) {
-        refs--;
-        return close_standard_stream(stream);
-    }
-    return fdstream::close();
+int fdterm::close_last() {
+    if (input) fclose(input);
+    if (is_standard_stream(stream)) return close_standard_stream(stream);
+    return fdstream::close_last();
 }
 
 // Reads on a terminal path whose own stream does not read (paths 1 and 2
@@ -161,7 +163,7 @@ int fdterm::read_keys(FILE* from, uint8_t* buffer, int count) {
     terminal->read_waits = host_terminal::nothing;
     terminal->line_mode();
     if (got == 0) {
-        error = 211;
+        error = E_EOF;
         return -1;
     }
     return got;
@@ -198,9 +200,9 @@ int fdterm::edit_line(int from, uint8_t* buffer, int count) {
         if (got > 0) raise_case(buffer, got);
         return got;
     }
-    error = got == line_editor::end_of_file   ? 211
+    error = got == line_editor::end_of_file   ? E_EOF
             : got == line_editor::interrupted ? signal_code
-                                              : 244;
+                                              : E_Read;
     return -1;
 }
 
@@ -276,15 +278,15 @@ void fdterm::getstt(os9& machine) {
     uint8_t code = machine.b;
     if ((code == 14 || code == 0x26) && !character_path) code = 0xFF; // files and pipes: unknown
     switch (code) {
-    case 0: { // SS.Opt
+    case SS_Opt: {
         uint8_t area[host_terminal::option_size];
         get_options(area);
         write_option_area(machine, area);
         break;
     }
-    case 1: // SS.Ready: keys typed, or bytes in the pipe, not read yet
+    case SS_Ready: // keys typed, or bytes in the pipe, not read yet
         if (stream_kind == kind::file)
-            machine.set_error(208);
+            machine.set_error(E_UnkSvc);
         else if (!terminal)
             report_ready(machine, fileno(reading_stream()));
         else {
@@ -294,42 +296,41 @@ void fdterm::getstt(os9& machine) {
             terminal->line_mode();
         }
         break;
-    case 14: { // SS.DevNm, with bit 7 set on the last character as OS-9 writes names
+    case SS_DevNm: { // with bit 7 set on the last character as OS-9 writes names
         const char name[] = "term";
         for (int i = 0; i < 4; i++)
             machine.write(static_cast<uint16_t>(machine.x + i),
                           static_cast<uint8_t>(name[i] | (i == 3 ? 0x80 : 0)));
         break;
     }
-    case 0x26: { // SS.ScSiz
+    case SS_ScSiz: {
         int columns = 80, rows = 24;
         if (terminal) terminal->window_size(columns, rows);
         machine.x = static_cast<uint16_t>(columns);
         machine.y = static_cast<uint16_t>(rows);
         break;
     }
-    default: machine.set_error(208);
+    default: machine.set_error(E_UnkSvc);
     }
 }
 
 void fdterm::setstt(os9& machine) {
     switch (machine.b) {
-    case 0: { // SS.Opt: kept and reported back; echo takes effect on the host
+    case SS_Opt: { // kept and reported back; echo takes effect on the host
         uint8_t area[host_terminal::option_size];
         read_option_area(machine, area);
         set_options(area);
         break;
     }
-    case 2: // SS.Size
-        break;
-    default: machine.set_error(208);
+    case SS_Size: break;
+    default: machine.set_error(E_UnkSvc);
     }
 }
 
 // A standard stream closed for the program: input is at its end, output
 // fails as a write to a closed host stream does.
 int fdterm::input_closed() {
-    error = os9_error::end_of_file;
+    error = E_EOF;
     return -1;
 }
 

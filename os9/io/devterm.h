@@ -34,7 +34,6 @@ public:
 
     fdterm(devdrvr* device, FILE* stream);
 
-    int close() override;
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     void getstt(os9& machine) override;
@@ -42,6 +41,9 @@ public:
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
     int flush() override;
+
+protected:
+    int close_last() override;
 
 private:
     kind stream_kind;

@@ -13,10 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/dirlist.h"
 #include "os9/io/fddir.h"
 #include "os9/io/host_errors.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -24,7 +27,7 @@ namespace {
 // ones are refused rather than cut into a different path.
 constexpr size_t host_path_size = 1024;
 
-constexpr int directory_bit = 0x80;
+constexpr int directory_bit = DIR_;
 
 enum class lookup {
     found,        // every component exists
@@ -78,21 +81,21 @@ lookup resolve_case(char* path) {
 // Existing files are never emptied by an open: I$Open for writing updates in
 // place, and I$Create only ever makes a new file.
 const char* stdio_mode(int mode, int create) {
-    switch (mode & 3) {
-    case 2: return create ? "wx" : "r+";
-    case 3: return create ? "w+x" : "r+";
+    switch (mode & UPDAT_) {
+    case WRITE_: return create ? "wx" : "r+";
+    case UPDAT_: return create ? "w+x" : "r+";
     default: return "r";
     }
 }
 
 mode_t host_mode(int attributes) {
     mode_t mode = 0;
-    if (attributes & 0x01) mode |= 0400;
-    if (attributes & 0x02) mode |= 0200;
-    if (attributes & 0x04) mode |= 0100;
-    if (attributes & 0x08) mode |= 040 | 04;
-    if (attributes & 0x10) mode |= 020 | 02;
-    if (attributes & 0x20) mode |= 010 | 01;
+    if (attributes & READ_) mode |= 0400;
+    if (attributes & WRITE_) mode |= 0200;
+    if (attributes & EXEC_) mode |= 0100;
+    if (attributes & PREAD_) mode |= 040 | 04;
+    if (attributes & PWRIT_) mode |= 020 | 02;
+    if (attributes & PEXEC_) mode |= 010 | 01;
     return mode;
 }
 
@@ -149,18 +152,18 @@ bool devunix::locate(const char* name, host_node& node) const {
 
 fdes* devunix::open(const char* name, int mode, int create) {
     host_node node;
-    if (!locate(name, node)) return refuse(215);
+    if (!locate(name, node)) return refuse(E_BPNam);
     char* path = node.path.data();
     lookup found = resolve_case(path);
-    if (found == lookup::refused) return refuse(os9_error::no_permission);
+    if (found == lookup::refused) return refuse(E_FNA);
     if (found == lookup::dir_missing || (found == lookup::last_missing && !create))
-        return refuse(216);
-    if (found == lookup::found && create) return refuse(218);
+        return refuse(E_PNNF);
+    if (found == lookup::found && create) return refuse(E_CEF);
     struct stat info;
     bool directory = found == lookup::found && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
     // The directory bit must match what the name is, as on an OS-9 disk.
     if (directory != ((mode & directory_bit) != 0))
-        return refuse(found == lookup::found ? 214 : 203);
+        return refuse(found == lookup::found ? E_FNA : E_BMode);
     if (directory && (mode & 2)) { // a directory opened for writing is dated as a file is
         const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
         utimensat(AT_FDCWD, path, times, 0);
@@ -178,16 +181,16 @@ fdes* devunix::open(const char* name, int mode, int create) {
 
 fdes* devunix::open_directory(host_node node, int mode) {
     std::vector<dir_entry> entries;
-    if (!list_directory(node, entries)) return refuse(214);
+    if (!list_directory(node, entries)) return refuse(E_FNA);
     return new fddir(this, std::move(node), directory_bytes(entries), mode);
 }
 
 int devunix::makdir(const char* name, int attributes) {
     host_node node;
-    if (!locate(name, node)) return error = 215;
+    if (!locate(name, node)) return error = E_BPNam;
     lookup found = resolve_case(node.path.data());
-    if (found == lookup::refused) return error = os9_error::no_permission;
-    if (found != lookup::last_missing) return error = os9_error::exists;
+    if (found == lookup::refused) return error = E_FNA;
+    if (found != lookup::last_missing) return error = E_CEF;
     if (mkdir(node.path.c_str(), host_mode(attributes)) != 0) return error = open_error_code(errno);
     return 0;
 }
@@ -195,11 +198,11 @@ int devunix::makdir(const char* name, int attributes) {
 // The new data directory must exist (in any letter case) and be a directory.
 int devunix::chgdir(const char* name) {
     host_node node;
-    if (!locate(name, node)) return error = 215;
+    if (!locate(name, node)) return error = E_BPNam;
     struct stat info;
     if (resolve_case(node.path.data()) != lookup::found || stat(node.path.c_str(), &info) != 0 ||
         !S_ISDIR(info.st_mode))
-        return error = 216;
+        return error = E_PNNF;
     return 0;
 }
 
@@ -207,7 +210,7 @@ int devunix::chgdir(const char* name) {
 // run and it is empty, as on an OS-9 disk.
 int devunix::delete_file(const char* name) {
     host_node node;
-    if (!locate(name, node)) return error = 215;
+    if (!locate(name, node)) return error = E_BPNam;
     // Where the host does not let the name be matched in any letter case
     // (a directory it may search but not list), the name goes as it is.
     std::string given = node.path;
@@ -216,9 +219,8 @@ int devunix::delete_file(const char* name) {
     struct stat info;
     if (lstat(path, &info) != 0) return error = open_error_code(errno);
     if (S_ISDIR(info.st_mode)) {
-        if (node.at_top() || !directory_cleared(info)) return error = os9_error::no_permission;
-        if (rmdir(path) != 0)
-            return error = errno == EROFS ? os9_error::write_protect : os9_error::no_permission;
+        if (node.at_top() || !directory_cleared(info)) return error = E_FNA;
+        if (rmdir(path) != 0) return error = errno == EROFS ? E_WP : E_FNA;
         mark_directory_cleared(info, false);
         return 0;
     }
@@ -246,13 +248,10 @@ int fdunix::put_bytes(const uint8_t* buffer, int count, bool to_cr) {
 fdunix::fdunix(devdrvr* device, FILE* stream, host_node node)
     : fdstream(device, stream), node(std::move(node)) {}
 
-int fdunix::close() {
-    int code = 0;
-    if (refs == 1) {
-        code = flush();
-        node.apply_date_set(fileno(stream));
-    }
-    int closed = fdstream::close();
+int fdunix::close_last() {
+    int code = flush();
+    node.apply_date_set(fileno(stream));
+    int closed = fdstream::close_last();
     return code ? code : closed;
 }
 
@@ -279,46 +278,44 @@ int fdunix::writln(const uint8_t* buffer, int count) {
 void fdunix::getstt(os9& machine) {
     struct stat info;
     switch (machine.b) {
-    case 0: node.option_area(machine, fileno(stream)); break; // SS.Opt
-    case 2:                                                   // SS.Size
+    case SS_Opt: node.option_area(machine, fileno(stream)); break;
+    case SS_Size:
         if (fstat(fileno(stream), &info) != 0)
-            machine.set_error(208);
+            machine.set_error(E_UnkSvc);
         else
             set_long(machine, static_cast<uint32_t>(info.st_size));
         break;
-    case 5: // SS.Pos
-        set_long(machine, static_cast<uint32_t>(ftell(stream)));
-        break;
-    case 6: // SS.EOF
+    case SS_Pos: set_long(machine, static_cast<uint32_t>(ftell(stream))); break;
+    case SS_EOF:
         if (feof(stream))
-            machine.set_error(211);
+            machine.set_error(E_EOF);
         else
             machine.b = 0;
         break;
-    case 14: write_device_name(machine, device->dev_name); break; // SS.DevNm
-    case 15: // SS.FD: the size with the bytes still buffered
+    case SS_DevNm: write_device_name(machine, device->dev_name); break;
+    case SS_FD: // the size with the bytes still buffered
         if (flush_for_status(machine)) node.read_fd(machine, fileno(stream));
         break;
-    case 0x20: // SS.FDInf
+    case SS_FDInf:
         if (flush_for_status(machine)) node.read_fd_info(machine, fileno(stream));
         break;
-    default: machine.set_error(208);
+    default: machine.set_error(E_UnkSvc);
     }
 }
 
 void fdunix::setstt(os9& machine) {
     switch (machine.b) {
-    case 2: { // SS.Size
+    case SS_Size: {
         // Buffered bytes go out first, or a later flush would undo the new length.
         if (!flush_for_status(machine)) break;
         off_t length = static_cast<off_t>(static_cast<uint32_t>(machine.x) << 16 | machine.u);
         if (ftruncate(fileno(stream), length) != 0) machine.set_error(write_error_code(errno));
         break;
     }
-    case 15: // SS.FD: buffered bytes go first, so that they do not redate the file later
+    case SS_FD: // buffered bytes go first, so that they do not redate the file later
         if (flush_for_status(machine)) node.write_fd(machine, fileno(stream));
         break;
-    case 28: break; // SS.Attr
-    default: machine.set_error(208);
+    case SS_Attr: break;
+    default: machine.set_error(E_UnkSvc);
     }
 }

@@ -34,12 +34,14 @@ class fdunix : public fdstream {
 public:
     fdunix(devdrvr* device, FILE* stream, host_node node);
 
-    int close() override;
     void getstt(os9& machine) override;
     void setstt(os9& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
     const char* host_name() const override;
+
+protected:
+    int close_last() override;
 
 private:
     host_node node;

@@ -9,9 +9,12 @@
 #include <strings.h>
 #include <utility>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/dirlist.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 fddir::fddir(devdrvr* device, host_node node, std::vector<uint8_t> entries, int mode)
     : node(std::move(node)), bytes(std::move(entries)), writable(mode & 2) {
@@ -19,15 +22,14 @@ fddir::fddir(devdrvr* device, host_node node, std::vector<uint8_t> entries, int 
     refs = 1;
 }
 
-int fddir::close() {
-    if (refs == 1) node.apply_date_set(-1);
-    refs--;
+int fddir::close_last() {
+    node.apply_date_set(-1);
     return 0;
 }
 
 int fddir::read(uint8_t* buffer, int count) {
     if (count <= 0 || position >= bytes.size()) {
-        error = 211;
+        error = E_EOF;
         return -1;
     }
     size_t got = std::min(static_cast<size_t>(count), bytes.size() - position);
@@ -38,7 +40,7 @@ int fddir::read(uint8_t* buffer, int count) {
 
 int fddir::readln(uint8_t* buffer, int count) {
     if (count <= 0 || position >= bytes.size()) {
-        error = 211;
+        error = E_EOF;
         return -1;
     }
     int got = 0;
@@ -57,46 +59,46 @@ int fddir::seek(uint32_t position) {
 
 void fddir::getstt(os9& machine) {
     switch (machine.b) {
-    case 0: node.option_area(machine, -1); break; // SS.Opt
-    case 2: // SS.Size
+    case SS_Opt: node.option_area(machine, -1); break;
+    case SS_Size:
         machine.x = static_cast<uint16_t>(bytes.size() >> 16);
         machine.u = static_cast<uint16_t>(bytes.size());
         break;
-    case 5: // SS.Pos
+    case SS_Pos:
         machine.x = static_cast<uint16_t>(position >> 16);
         machine.u = static_cast<uint16_t>(position);
         break;
-    case 6: // SS.EOF
+    case SS_EOF:
         if (position >= bytes.size())
-            machine.set_error(211);
+            machine.set_error(E_EOF);
         else
             machine.b = 0;
         break;
-    case 14: write_device_name(machine, device->dev_name); break; // SS.DevNm
-    case 15: node.read_fd(machine, -1); break;                    // SS.FD
-    case 0x20: node.read_fd_info(machine, -1); break;             // SS.FDInf
-    default: machine.set_error(208);
+    case SS_DevNm: write_device_name(machine, device->dev_name); break;
+    case SS_FD: node.read_fd(machine, -1); break;
+    case SS_FDInf: node.read_fd_info(machine, -1); break;
+    default: machine.set_error(E_UnkSvc);
     }
 }
 
 void fddir::setstt(os9& machine) {
     switch (machine.b) {
-    case 15: node.write_fd(machine, -1); break; // SS.FD
-    case 28: break;                             // SS.Attr
-    default: machine.set_error(208);
+    case SS_FD: node.write_fd(machine, -1); break;
+    case SS_Attr: break;
+    default: machine.set_error(E_UnkSvc);
     }
 }
 
 // New entries are not written: files are made with I$Create and I$MakDir.
 int fddir::write(const uint8_t* buffer, int count) {
     if (!writable) {
-        error = 203;
+        error = E_BMode;
         return 0;
     }
     if (count == 0) return 0;
     size_t end = position + static_cast<size_t>(count);
     if (end > bytes.size()) {
-        error = 214;
+        error = E_FNA;
         return 0;
     }
     std::vector<uint8_t> changed = bytes;
@@ -110,7 +112,8 @@ int fddir::write(const uint8_t* buffer, int count) {
 
 int fddir::writln(const uint8_t* buffer, int count) {
     const void* cr = memchr(buffer, '\r', static_cast<size_t>(std::max(count, 0)));
-    return write(buffer, cr ? static_cast<int>(static_cast<const uint8_t*>(cr) - buffer) + 1 : count);
+    return write(buffer,
+                 cr ? static_cast<int>(static_cast<const uint8_t*>(cr) - buffer) + 1 : count);
 }
 
 bool fddir::holds_entry(const std::string& name, uint32_t sector) const {
@@ -138,7 +141,7 @@ int fddir::apply_entries(const std::vector<uint8_t>& changed, size_t first, size
         // ".." and "." keep their names; a zeroed entry or another sector
         // number would delete or link a file, which I$Delete and I$Create do.
         if (index < 2 || !holds_os9_name(new_entry.name) || new_entry.sector != old_entry.sector)
-            return 214;
+            return E_FNA;
         if (new_entry.name != old_entry.name)
             renames.push_back({old_entry.name, new_entry.name, new_entry.sector});
     }
@@ -152,9 +155,9 @@ int fddir::apply_entries(const std::vector<uint8_t>& changed, size_t first, size
 int fddir::rename_entry(const std::string& from, const std::string& to, uint32_t sector) {
     struct stat info;
     std::string old_path = node.path + "/" + from;
-    if (stat(old_path.c_str(), &info) != 0 || sector_number(info) != sector) return 216;
+    if (stat(old_path.c_str(), &info) != 0 || sector_number(info) != sector) return E_PNNF;
     DIR* dir = opendir(node.path.empty() ? "/" : node.path.c_str());
-    if (!dir) return 216;
+    if (!dir) return E_PNNF;
     bool taken = false;
     while (dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, to.c_str()) != 0) continue;
@@ -163,9 +166,9 @@ int fddir::rename_entry(const std::string& from, const std::string& to, uint32_t
         if (stat(other_path.c_str(), &other) != 0 || sector_number(other) != sector) taken = true;
     }
     closedir(dir);
-    if (taken) return 218;
+    if (taken) return E_CEF;
     std::string new_path = node.path + "/" + to;
     if (::rename(old_path.c_str(), new_path.c_str()) != 0)
-        return errno == EACCES || errno == EPERM ? 214 : 216;
+        return errno == EACCES || errno == EPERM ? E_FNA : E_PNNF;
     return 0;
 }

@@ -16,7 +16,6 @@ class fddir : public fdes {
 public:
     fddir(devdrvr* device, host_node node, std::vector<uint8_t> entries, int mode);
 
-    int close() override;
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     void getstt(os9& machine) override;
@@ -24,6 +23,9 @@ public:
     int seek(uint32_t position) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
+
+protected:
+    int close_last() override;
 
 private:
     host_node node;

@@ -6,21 +6,25 @@
 #include <csignal>
 #include <sys/ioctl.h>
 
+#include "os9/defs.h"
 #include "os9/io/host_errors.h"
 
 #include "os9/kernel/os9.h"
 
+using namespace os9_names;
+
 int fdes::close() {
+    int code = refs == 1 ? close_last() : 0;
     refs--;
-    return 0;
+    return code;
 }
 
 void fdes::getstt(os9& machine) {
-    machine.set_error(208);
+    machine.set_error(E_UnkSvc);
 }
 
 void fdes::setstt(os9& machine) {
-    machine.set_error(208);
+    machine.set_error(E_UnkSvc);
 }
 
 int fdes::seek(uint32_t) {
@@ -38,7 +42,7 @@ void fdes::read_option_area(os9& machine, uint8_t (&area)[32]) {
 }
 
 int fdes::failed_read(FILE* stream) {
-    if (!ferror(stream)) return os9_error::end_of_file;
+    if (!ferror(stream)) return E_EOF;
     int host_error = errno;
     clearerr(stream);
     return read_error_code(host_error);
@@ -46,7 +50,7 @@ int fdes::failed_read(FILE* stream) {
 
 int fdes::read_line(FILE* stream, uint8_t* buffer, int count, bool lf_is_cr) {
     if (feof(stream)) {
-        error = 211;
+        error = E_EOF;
         return -1;
     }
     int stored = 0;
@@ -91,7 +95,7 @@ void output_may_follow() {
 void fdes::report_ready(os9& machine, int fd) {
     int waiting = 0;
     if (fd < 0 || ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
-        machine.set_error(246);
+        machine.set_error(E_NotRdy);
         return;
     }
     machine.b = static_cast<uint8_t>(waiting > 255 ? 255 : waiting);

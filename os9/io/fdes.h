@@ -18,8 +18,10 @@ public:
     fdes(const fdes&) = delete;
     fdes& operator=(const fdes&) = delete;
 
+    // Drops one use; the last one closes the path (close_last): 0, or the
+    // OS-9 code of what failed then.
+    int close();
     // Slot order as the runner's services know it.
-    virtual int close();
     virtual int read(uint8_t* buffer, int count) = 0;
     virtual int readln(uint8_t* buffer, int count) = 0;
     virtual void getstt(os9& machine);
@@ -40,6 +42,8 @@ public:
     int host_errno = 0;
 
 protected:
+    // What the path's last close does besides dropping the use.
+    virtual int close_last() { return 0; }
     // The last line read ended in a real CR: an LF right after it belongs to it.
     bool last_was_cr = false;
 

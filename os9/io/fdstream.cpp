@@ -13,13 +13,9 @@ fdstream::fdstream(devdrvr* device, FILE* stream) : stream(stream) {
 
 // Data still buffered goes out at the close, and a failure to write it is
 // the close's failure.
-int fdstream::close() {
-    int code = 0;
-    if (refs == 1) {
-        code = flush();
-        if (fclose(stream) != 0 && code == 0) code = write_failed();
-    }
-    refs--;
+int fdstream::close_last() {
+    int code = flush();
+    if (fclose(stream) != 0 && code == 0) code = write_failed();
     return code;
 }
 

@@ -12,8 +12,6 @@ public:
 
     fdstream(devdrvr* device, FILE* stream);
 
-    // 0, or the OS-9 code of output that did not reach the host.
-    int close() override;
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
     int seek(uint32_t position) override;
@@ -21,6 +19,8 @@ public:
     int flush() override;
 
 protected:
+    // 0, or the OS-9 code of output that did not reach the host.
+    int close_last() override;
     // The OS-9 code for a host write that failed now (errno); kept in error.
     int write_failed();
 };

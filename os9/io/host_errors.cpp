@@ -4,17 +4,21 @@
 
 #include <cerrno>
 
+#include "os9/defs.h"
+
+using namespace os9_names;
+
 namespace {
 
 // The failures opens, reads and writes share; 0 for one of their own.
 int common_code(int host_errno) {
     switch (host_errno) {
     case EACCES:
-    case EPERM: return os9_error::no_permission;
-    case EROFS: return os9_error::write_protect;
+    case EPERM: return E_FNA;
+    case EROFS: return E_WP;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return os9_error::media_full;
+    case EFBIG: return E_Full;
     default: return 0;
     }
 }
@@ -24,21 +28,21 @@ int common_code(int host_errno) {
 int open_error_code(int host_errno) {
     if (int code = common_code(host_errno)) return code;
     switch (host_errno) {
-    case EEXIST: return os9_error::exists;
-    case EISDIR: return os9_error::no_permission;
-    case ENAMETOOLONG: return os9_error::bad_path_name;
+    case EEXIST: return E_CEF;
+    case EISDIR: return E_FNA;
+    case ENAMETOOLONG: return E_BPNam;
     case EMFILE:
-    case ENFILE: return os9_error::path_table_full;
-    default: return os9_error::not_found;
+    case ENFILE: return E_PthFul;
+    default: return E_PNNF;
     }
 }
 
 int read_error_code(int host_errno) {
     if (int code = common_code(host_errno)) return code;
-    return os9_error::read_error;
+    return E_Read;
 }
 
 int write_error_code(int host_errno) {
     if (int code = common_code(host_errno)) return code;
-    return os9_error::write_error;
+    return E_Write;
 }

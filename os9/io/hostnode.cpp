@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/dirlist.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -33,13 +36,13 @@ void put_bytes(uint8_t* at, uint32_t value, int count) {
 
 uint8_t os9_attributes(const struct stat& info) {
     uint8_t attributes = 0;
-    if (info.st_mode & 0400) attributes |= 0x01;
-    if (info.st_mode & 0200) attributes |= 0x02;
-    if (info.st_mode & 0100) attributes |= 0x04;
-    if (info.st_mode & (040 | 04)) attributes |= 0x08;
-    if (info.st_mode & (020 | 02)) attributes |= 0x10;
-    if (info.st_mode & (010 | 01)) attributes |= 0x20;
-    if (S_ISDIR(info.st_mode)) attributes |= 0x80;
+    if (info.st_mode & 0400) attributes |= READ_;
+    if (info.st_mode & 0200) attributes |= WRITE_;
+    if (info.st_mode & 0100) attributes |= EXEC_;
+    if (info.st_mode & (040 | 04)) attributes |= PREAD_;
+    if (info.st_mode & (020 | 02)) attributes |= PWRIT_;
+    if (info.st_mode & (010 | 01)) attributes |= PEXEC_;
+    if (S_ISDIR(info.st_mode)) attributes |= DIR_;
     return attributes;
 }
 
@@ -47,10 +50,10 @@ uint8_t os9_attributes(const struct stat& info) {
 // keeps the host's group and other bits as they were, so writing back the
 // attributes a program read changes nothing.
 mode_t updated_mode(mode_t mode, uint8_t attributes) {
-    const std::pair<uint8_t, mode_t> owner[] = {{0x01, 0400}, {0x02, 0200}, {0x04, 0100}};
+    const std::pair<uint8_t, mode_t> owner[] = {{READ_, 0400}, {WRITE_, 0200}, {EXEC_, 0100}};
     for (auto [bit, host] : owner)
         mode = (attributes & bit) ? mode | host : mode & ~host;
-    const std::pair<uint8_t, mode_t> others[] = {{0x08, 044}, {0x10, 022}, {0x20, 011}};
+    const std::pair<uint8_t, mode_t> others[] = {{PREAD_, 044}, {PWRIT_, 022}, {PEXEC_, 011}};
     for (auto [bit, host] : others) {
         bool wanted = attributes & bit;
         if (wanted == ((mode & host) != 0)) continue;
@@ -96,7 +99,8 @@ mark_table& table() {
 
 directory_mark* find_mark(const struct stat& info) {
     for (directory_mark& mark : table().marks)
-        if (mark.device == info.st_dev && mark.inode == info.st_ino && mark.inode != 0) return &mark;
+        if (mark.device == info.st_dev && mark.inode == info.st_ino && mark.inode != 0)
+            return &mark;
     return nullptr;
 }
 
@@ -127,7 +131,7 @@ bool describe(const std::string& path, int fd, node_info& info) {
     info.attributes = os9_attributes(info.host);
     if (S_ISDIR(info.host.st_mode)) {
         info.size = count_entries(path) * dir_entry_size;
-        if (directory_cleared(info.host)) info.attributes &= static_cast<uint8_t>(~0x80);
+        if (directory_cleared(info.host)) info.attributes &= static_cast<uint8_t>(~DIR_);
     } else {
         info.size = static_cast<uint32_t>(std::min<off_t>(info.host.st_size, 0xFFFFFFFF));
     }
@@ -222,7 +226,7 @@ void host_node::option_area(os9& machine, int fd) const {
 void host_node::read_fd(os9& machine, int fd) const {
     node_info info;
     if (!describe(path, fd, info)) {
-        machine.set_error(216);
+        machine.set_error(E_PNNF);
         return;
     }
     uint8_t sector[fd_sector_size];
@@ -247,13 +251,13 @@ void host_node::read_fd_info(os9& machine, int fd) const {
             return;
         }
     }
-    machine.set_error(241);
+    machine.set_error(E_Sect);
 }
 
 void host_node::write_fd(os9& machine, int fd) {
     node_info info;
     if (!describe(path, fd, info)) {
-        machine.set_error(216);
+        machine.set_error(E_PNNF);
         return;
     }
     uint8_t written[fd_sector_size];
@@ -267,11 +271,11 @@ void host_node::write_fd(os9& machine, int fd) {
         if (mode != info.host.st_mode) {
             int result = fd >= 0 ? fchmod(fd, mode & 07777) : chmod(host_text(path), mode & 07777);
             if (result != 0) {
-                machine.set_error(214);
+                machine.set_error(E_FNA);
                 return;
             }
         }
-        if (S_ISDIR(info.host.st_mode)) mark_directory_cleared(info.host, !(attributes & 0x80));
+        if (S_ISDIR(info.host.st_mode)) mark_directory_cleared(info.host, !(attributes & DIR_));
     }
 
     if (count >= fd_modified + date_length) {

@@ -19,7 +19,7 @@ uint32_t sector_number(const struct stat& info);
 
 // What the descriptor sector shows of a host file or directory.
 struct node_info {
-    struct stat host{};
+    struct stat host {};
     time_t created = 0;     // birth time where the host keeps one, else change time
     uint8_t attributes = 0; // FD.ATT
     uint32_t size = 0;      // FD.SIZ: a directory's size is that of its OS-9 directory

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/error_output.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 
@@ -23,7 +26,7 @@ fdes* open_path(os9& machine, int number) {
 // The open path whose number is in A, or nullptr with error 201 (bad path number).
 fdes* path_in_a(os9& machine) {
     fdes* path = open_path(machine, machine.a);
-    if (!path) machine.set_error(201);
+    if (!path) machine.set_error(E_BPNum);
     return path;
 }
 
@@ -99,16 +102,24 @@ void os9::i_dup() {
             return;
         }
     }
-    set_error(200);
+    set_error(E_PthFul);
 }
 
 // As RBF does, X moves past the name only when the path opens: a program
 // that tries I$Open, then I$Create with the same X, finds its name there.
-void os9::i_open(int create) {
+void os9::i_create() {
+    open_path(1);
+}
+
+void os9::i_open() {
+    open_path(0);
+}
+
+void os9::open_path(int create) {
     int mode = a;
     char path[full_path_size];
     uint16_t name = x;
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & 4));
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, mode & EXEC_));
     open_path_at(path, mode, create);
     if (cc & C) x = name;
 }
@@ -124,16 +135,16 @@ void os9::open_path_at(const char* path, int mode, int create) {
         device->error = 0;
         paths[a] = device->open(driver_relative(path, device), mode, create);
         if (!paths[a]) {
-            set_error(device->error ? device->error : 216);
+            set_error(device->error ? device->error : E_PNNF);
             return;
         }
         break;
     }
     if (trace_level) fprintf(trace_out(), "= %d\n", a);
-    if (a == path_slots) set_error(200);
+    if (a == path_slots) set_error(E_PthFul);
 }
 
-void os9::i_mdir() {
+void os9::i_makdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
     if (trace_level) fprintf(trace_out(), "'os9::i_mdir: %s\n", path);
@@ -171,9 +182,9 @@ void simplify_directory(char* path) {
 }
 } // namespace
 
-void os9::i_chdir() {
+void os9::i_chgdir() {
     char path[full_path_size];
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, a & 4));
+    x = static_cast<uint16_t>(x + make_path(memory + x, path, a & EXEC_));
     devdrvr* device = path_device(path);
     if (!device) return;
     int code = device->chgdir(driver_relative(path, device));
@@ -182,14 +193,25 @@ void os9::i_chdir() {
     name_on_dd(path, sizeof path);
     // The execute bit changes the execution directory, as on OS-9; the data
     // directory changes with the read or write bits, or without the execute bit.
-    if (code == 0 && (a & 4)) strcpy(exec_dir, path);
-    if (code == 0 && ((a & 3) || !(a & 4))) strcpy(data_dir, path);
+    if (code == 0 && (a & EXEC_)) strcpy(exec_dir, path);
+    if (code == 0 && ((a & UPDAT_) || !(a & EXEC_))) strcpy(data_dir, path);
     if (trace_level) fprintf(trace_out(), "Changing dir to %s\n", path);
 }
 
-void os9::i_deletex(int extended) {
+void os9::i_delete() {
+    delete_path(false);
+}
+
+// I$DeletX: with the execute bit in A, the name is found from the
+// execution directory.
+void os9::i_deletx() {
+    delete_path(true);
+}
+
+void os9::delete_path(bool in_execution_directory) {
     char path[full_path_size];
-    x = static_cast<uint16_t>(x + make_path(memory + x, path, extended ? a & 4 : 0));
+    x = static_cast<uint16_t>(x +
+                              make_path(memory + x, path, in_execution_directory ? a & EXEC_ : 0));
     if (trace_level) fprintf(trace_out(), "'os9::i_deletex: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;
@@ -211,7 +233,7 @@ void os9::i_read() {
     read_into_memory(*this, &fdes::read);
 }
 
-void os9::i_rdln() {
+void os9::i_readln() {
     if (trace_level > 1) fprintf(trace_out(), "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
     read_into_memory(*this, &fdes::readln);
 }
@@ -221,7 +243,7 @@ void os9::i_write() {
     write_from_memory(*this, &fdes::write, "i_write");
 }
 
-void os9::i_wrln() {
+void os9::i_writln() {
     if (a == 2) note_error_output();
     write_from_memory(*this, &fdes::writln, "i_wrln");
 }

@@ -2,6 +2,7 @@
 // row: the prompt kept from the output, then the line, then an erase to the
 // row's end, so that nothing the program wrote before the read is lost.
 #include "os9/io/line_editor.h"
+#include "os9/defs.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,8 @@
 
 #include "os9/io/host_terminal.h"
 
+using namespace os9_names;
+
 namespace {
 
 constexpr uint8_t carriage_return = 0x0D, line_feed = 0x0A, escape = 0x1B, delete_key = 0x7F,
@@ -23,7 +26,6 @@ constexpr size_t prompt_most = 256;
 constexpr size_t history_most = 1000;
 // How long the rest of an escape sequence may take after its ESC.
 constexpr int sequence_wait_ms = 60;
-constexpr int signal_interrupt = 3, signal_abort = 2;
 
 std::string prompt_tail;
 bool history_loaded = false;
@@ -239,7 +241,7 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
         }
         if (key != 0 && (key == interrupt_key || key == quit_key)) {
             editor.show(key == interrupt_key ? "^C" : "^\\");
-            signal_code = key == interrupt_key ? signal_interrupt : signal_abort;
+            signal_code = key == interrupt_key ? S_Intrpt : S_Abort;
             result = interrupted;
             prompt_tail.clear();
             kill(0, key == interrupt_key ? SIGINT : SIGQUIT);

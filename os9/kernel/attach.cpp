@@ -3,13 +3,16 @@
 // to undo.
 #include <cstring>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/kernel/os9.h"
+
+using namespace os9_names;
 
 namespace {
 // Where the device's entry would lie, in the pages above usable memory:
 // a distinct address per device for the program to pass back.
-constexpr uint16_t device_entries = 0xFA00;
+constexpr uint16_t device_entries = usable_end;
 constexpr int entry_size = 8;
 constexpr int longest_name = 32;
 
@@ -41,7 +44,7 @@ void os9::i_attach() {
     devdrvr* device = length > 1 ? find_device(name) : nullptr;
     // find_device matches by prefix; a device is attached by its whole name.
     if (!device || strlen(device->dev_name) != static_cast<size_t>(length)) {
-        set_error(221);
+        set_error(E_MNF);
         return;
     }
     int slot = 0;

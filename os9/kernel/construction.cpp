@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
@@ -19,11 +20,12 @@
 #include "os9/io/fdstream.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
+#include "os9/module_format/module_format.h"
+
+using namespace os9_names;
 
 namespace {
-constexpr uint16_t module_start = 0x0800;
-constexpr int32_t image_end = 0x10000;
-constexpr int header_size = 14;
+constexpr int header_size = M_Mode + 1;
 constexpr uint8_t carriage_return = 0x0D;
 
 // The path without "." steps, and ".." steps taken back where they can be,
@@ -94,8 +96,8 @@ os9::os9() {
     init_devices();
     name_on_dd(data_dir, sizeof data_dir);
 
-    write_word(0x0020, 0x0200); // free-page bitmap start
-    write_word(0x0022, 0x0220); // and end
+    write_word(D_FMBM, free_page_bitmap);
+    write_word(D_FMBM + 2, free_page_bitmap_end);
 
     // The process-descriptor table takes its page before the bitmap is set
     // up, so it lands on the highest page the image's bytes mark free.
@@ -103,19 +105,19 @@ os9::os9() {
     f_srqmem();
     write(u, static_cast<uint8_t>(u >> 8));
     write(static_cast<uint16_t>(u + 0x40), 1); // process 1
-    write_word(0x0049, u);
+    write_word(D_PrcDBT, u);
 
-    mark_pages(0x0000, 0x07FF);
-    x = 0x0200;
+    mark_pages(0x0000, module_start - 1);
+    x = free_page_bitmap;
     d = 8;
     y = 0xF2;
     f_delbit(); // pages $08-$F9 free
-    mark_pages(0xFA00, 0xFFFF);
+    mark_pages(usable_end, image_end - 1);
 
-    forget_error_output();      // a new run has told the user nothing yet
-    write_word(0x0024, 0xFA00); // upper limit of usable memory
-    write_word(0x0026, 0x0300); // module directory start
-    write_word(0x0028, 0x0400); // and end
+    forget_error_output(); // a new run has told the user nothing yet
+    write_word(D_MLIM, usable_end);
+    write_word(D_ModDir, module_directory);
+    write_word(D_ModDir + 2, module_directory_end);
 }
 
 os9::~os9() = default;
@@ -133,15 +135,17 @@ void os9::start_program(const char* name, const uint8_t* parameters) {
         devdrvr* device = path_device(path);
         if (!device) {
             if (previous_program)
-                publish_module(module_start,
-                               std::min<uint32_t>(read_word(0x0802), image_end - module_start),
-                               getpid());
+                publish_module(
+                    module_start,
+                    std::min<uint32_t>(read_word(module_start + M_Size), image_end - module_start),
+                    getpid());
             return;
         }
         device->error = 0;
         fdes* file = device->open(path + strlen(device->dev_name), 1, 0);
         if (!file) {
-            uint8_t code = device->error == 214 ? 214 : 216; // there but unreadable, or not there
+            uint8_t code =
+                device->error == E_FNA ? E_FNA : E_PNNF; // there but unreadable, or not there
             return end_start(code, starting_command ? path : nullptr, device);
         }
         end = load_program_file(file);
@@ -169,16 +173,18 @@ void os9::start_loaded_module(int32_t end, const uint8_t* parameters) {
         return end_start(static_cast<uint8_t>(error));
     // Nothing in the file is trusted: a module that does not fit the image
     // or whose header is missing would make the start run past it.
-    if (end < module_start + header_size || read_word(0x0802) < header_size) return end_start(207);
-    int32_t base = module_start + (memory[0x0802] + 1) * 256;
-    int32_t top = base + std::max((memory[0x080B] + 1) * 256, requested_data_pages * 256);
-    requested_data_pages = 0;
-    if (top > image_end) return end_start(207);
+    if (end < module_start + header_size || read_word(module_start + M_Size) < header_size)
+        return end_start(E_MemFul);
+    int32_t base = module_start + (memory[module_start + M_Size] + 1) * 256;
+    int32_t top = base + std::max((memory[module_start + M_Mem] + 1) * 256,
+                                  process.requested_data_pages * 256);
+    process.requested_data_pages = 0;
+    if (top > image_end) return end_start(E_MemFul);
     int count = parameter_length(parameters, top - base);
-    if (count < 0) return end_start(207);
+    if (count < 0) return end_start(E_MemFul);
 
     take_memory_for_program(end, top);
-    pc = static_cast<uint16_t>(module_start + read_word(0x0809));
+    pc = static_cast<uint16_t>(module_start + read_word(module_start + M_Exec));
     data_base = base;
     data_top = top;
     y = static_cast<uint16_t>(top);
@@ -202,10 +208,10 @@ void os9::start_loaded_module(int32_t end, const uint8_t* parameters) {
 void os9::take_memory_for_program(int32_t end, int32_t top) {
     leave_program();
     forget_mappings_in(module_start, top);
-    free_pages(module_start, 0xFA00 - module_start);
+    free_pages(module_start, usable_end - module_start);
     mark_mapped_modules();
-    uint32_t size =
-        std::min<uint32_t>(read_word(0x0802), static_cast<uint32_t>(end - module_start));
+    uint32_t size = std::min<uint32_t>(read_word(module_start + M_Size),
+                                       static_cast<uint32_t>(end - module_start));
     publish_module(module_start, size, getpid());
     mark_pages(module_start, top - 1);
     sync_module_directory(true);
@@ -234,10 +240,9 @@ int os9::requested_memory_error(const uint8_t* name, int pages) {
     if (pages == 0) return 0;
     uint8_t header[header_size];
     if (!module_header(name, header)) return 0;
-    int32_t base = module_start + (header[2] + 1) * 256;
-    int32_t own = (header[11] + 1) * 256;
-    constexpr int32_t usable_end = 0xFA00;
-    return pages * 256 > own && base + pages * 256 > usable_end ? 237 : 0;
+    int32_t base = module_start + (header[M_Size] + 1) * 256;
+    int32_t own = (header[M_Mem] + 1) * 256;
+    return pages * 256 > own && base + pages * 256 > usable_end ? E_NoRam : 0;
 }
 
 bool os9::module_header(const uint8_t* name, uint8_t* header) {
@@ -286,7 +291,7 @@ void os9::end_start(uint8_t code, const char* missing_path, devdrvr* device) {
     trace_call_ends_process(1);
     b = code;
     f_perr();
-    if (missing_path && code == 214)
+    if (missing_path && code == E_FNA)
         explain_unreadable_module(missing_path, device);
     else if (missing_path)
         explain_missing_module(missing_path, device);
@@ -299,7 +304,7 @@ void os9::start_command(const char* name, const uint8_t* parameters) {
         if (!stream) {
             int host_error = errno;
             trace_call_ends_process(1);
-            b = host_error == EACCES ? 214 : 216;
+            b = host_error == EACCES ? E_FNA : E_PNNF;
             f_perr();
             if (paths[2]) paths[2]->sync();
             fprintf(stderr, "os9run: cannot read %s: %s\n", tidy_path(name).c_str(),

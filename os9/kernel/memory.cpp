@@ -1,9 +1,13 @@
-// The free-page bitmap at $0200: one bit per 256-byte page, the most
+// Memory services: the data area (F$Mem), bit maps (F$AllBit, F$DelBit),
+// and the free-page bitmap at $0200: one bit per 256-byte page, the most
 // significant bit of each byte for the lowest page.
+#include "os9/defs.h"
 #include "os9/kernel/os9.h"
 
+using namespace os9_names;
+
 namespace {
-constexpr uint16_t bitmap = 0x0200;
+constexpr uint16_t bitmap = free_page_bitmap;
 constexpr int page_count = 256;
 
 uint16_t bitmap_byte(int page) {
@@ -49,7 +53,6 @@ void os9::free_pages(uint16_t address, uint32_t size) {
 }
 
 bool os9::pages_free(int32_t first, int32_t end) const {
-    constexpr int32_t usable_end = 0xFA00;
     if (end > usable_end) return false;
     for (int32_t page = first / 256; page < (end + 255) / 256; page++)
         if (memory[bitmap_byte(static_cast<int>(page))] & page_bit(static_cast<int>(page)))
@@ -60,9 +63,40 @@ bool os9::pages_free(int32_t first, int32_t end) const {
 void os9::f_srqmem() {
     int32_t address = take_pages((static_cast<int>(d) + 255) / 256);
     if (address < 0) {
-        set_error(237);
+        set_error(E_NoRam);
         return;
     }
     u = static_cast<uint16_t>(address);
     d = static_cast<uint16_t>((d + 255) & 0xFF00);
+}
+
+// D = the size wanted in bytes (0: as it is). The data area grows or
+// shrinks at its top, in whole pages, within the free memory above it.
+void os9::f_mem() {
+    if (d != 0) {
+        int32_t wanted = data_base + ((static_cast<int32_t>(d) + 255) & ~0xFF);
+        if (wanted > data_top && !pages_free(data_top, wanted)) {
+            set_error(E_MemFul);
+            return;
+        }
+        if (wanted > data_top)
+            mark_pages(data_top, wanted - 1);
+        else if (wanted < data_top)
+            free_pages(static_cast<uint16_t>(wanted), static_cast<uint32_t>(data_top - wanted));
+        data_top = wanted;
+    }
+    y = static_cast<uint16_t>(data_top);
+    d = static_cast<uint16_t>(data_top - data_base);
+}
+
+// Bit 0 is the most significant bit of the byte at X. A range that runs
+// past the end of the image stops there.
+void os9::f_allbit() {
+    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
+        memory[x + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+}
+
+void os9::f_delbit() {
+    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
+        memory[x + i / 8] &= static_cast<uint8_t>(~(0x80 >> (i % 8)));
 }

@@ -4,17 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/fdes.h"
-#include "os9/kernel/crc24.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
+#include "os9/module_format/module_format.h"
+
+using namespace os9_names;
 
 namespace {
-constexpr uint16_t directory_start = 0x0300;
-constexpr uint16_t directory_end = 0x0400;
-constexpr int header_size = 14;
-constexpr int32_t image_end = 0x10000;
+constexpr uint16_t directory_start = module_directory;
+constexpr uint16_t directory_end = module_directory_end;
+constexpr int header_size = M_Mode + 1;
 
 bool is_name_character(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -69,30 +71,30 @@ void os9::f_link() {
     int length = caller_module_name(memory + x, image_end - x, name, false);
     system_area::module_info found = length ? area.find(name, length) : system_area::module_info{};
     if (found.serial == 0) {
-        set_error(221);
+        set_error(E_MNF);
         return;
     }
     // The type and language asked for must match before the module is copied in.
     uint8_t header[header_size];
     if (found.size < header_size || !area.copy(found.serial, header, header_size) ||
-        (a & 0xF0 && (a & 0xF0) != (header[6] & 0xF0)) ||
-        (a & 0x0F && (a & 0x0F) != (header[6] & 0x0F))) {
-        set_error(221);
+        (a & TypeMask && (a & TypeMask) != (header[M_Type] & TypeMask)) ||
+        (a & LangMask && (a & LangMask) != (header[M_Type] & LangMask))) {
+        set_error(E_MNF);
         return;
     }
     int32_t address = map_module(found.serial, found.size, true);
     if (address < 0) {
-        set_error(207);
+        set_error(E_MemFul);
         return;
     }
     uint16_t module = static_cast<uint16_t>(address);
     if (!area.link(found.serial)) {
-        set_error(221);
+        set_error(E_MNF);
         return;
     }
     sync_module_directory();
     skip_name();
-    a = header[6];
+    a = header[M_Type];
     b = read(static_cast<uint16_t>(module + 7));
     y = static_cast<uint16_t>(module + read_word(static_cast<uint16_t>(module + 9)));
     u = module;
@@ -125,7 +127,7 @@ void os9::f_load() {
     device->error = 0;
     fdes* file = device->open(path + strlen(device->dev_name), 5, 0);
     if (!file) {
-        set_error(device->error ? device->error : 216); // 214: there but unreadable
+        set_error(device->error ? device->error : E_PNNF); // 214: there but unreadable
         return;
     }
     uint8_t header[header_size];
@@ -134,9 +136,9 @@ void os9::f_load() {
     if (file->refs == 0) delete file;
     if (set_error(error) != 0) return;
     sync_module_directory();
-    a = header[6];
-    b = header[7];
-    y = static_cast<uint16_t>(u + (header[9] << 8 | header[10]));
+    a = header[M_Type];
+    b = header[M_Revs];
+    y = static_cast<uint16_t>(u + (header[M_Exec] << 8 | header[M_Exec + 1]));
     if (trace_level != 0) fprintf(trace_out(), "'os9::f_load: a=%02X %s\n", a, path);
 }
 
@@ -147,39 +149,27 @@ int os9::load_modules(fdes* file, uint8_t* header) {
     bool loaded = false;
     for (;;) {
         int count = file->read(header, header_size);
-        if (count == -1) return loaded ? 0 : 205;
+        if (count == -1) return loaded ? 0 : E_BMID;
         if (int error = check_header(header, count)) return error;
-        int size = header[2] << 8 | header[3];
-        if (count < header_size || size < header_size) return 205;
+        int size = header[M_Size] << 8 | header[M_Size + 1];
+        if (count < header_size || size < header_size) return E_BMID;
         d = static_cast<uint16_t>(size);
         f_srqmem();
-        if (cc & C) return 237;
+        if (cc & C) return E_NoRam;
         mark_pages(u, u + d);
         std::copy(header, header + header_size, memory + u);
         if (size > header_size) file->read(memory + u + header_size, size - header_size);
         uint16_t address = u;
         uint32_t serial = system_area::run().enter(memory + address, size, 0);
-        if (serial == 0) return 237; // the run's module directory is full
+        if (serial == 0) return E_NoRam; // the run's module directory is full
         // A module of that name already there stays: this process uses its copy.
         if (!mapping_of(serial)) add_mapping(serial, address, static_cast<uint32_t>(size), true);
         int32_t used = map_module(serial, static_cast<uint32_t>(size), true);
-        if (used < 0) return 207;
+        if (used < 0) return E_MemFul;
         if (used != address) free_pages(address, static_cast<uint32_t>(size));
         u = static_cast<uint16_t>(used);
         loaded = true;
     }
-}
-
-// The sync bytes $87 $CD, then the parity byte: the first nine header bytes
-// exclusive-ored together give $FF.
-int os9::check_header(const uint8_t* header, int count) {
-    constexpr int parity_bytes = 9;
-    if (count < 2 || header[0] != 0x87 || header[1] != 0xCD) return 205;
-    if (count < parity_bytes) return 236;
-    uint8_t parity = 0;
-    for (int i = 0; i < parity_bytes; i++)
-        parity ^= header[i];
-    return parity == 0xFF ? 0 : 236;
 }
 
 // As the kernel parses a name: X past one leading "/"; the name starts with
@@ -193,7 +183,7 @@ void os9::f_prsnam() {
     if (!is_name_character(first) || first == '-') {
         y = skip(memory, x, [](uint8_t c) { return c == ' ' || c == ','; });
         if (trace_level != 0) fprintf(trace_out(), "'os9::f_prsnam:(bad name)\n");
-        set_error(235);
+        set_error(E_BNam);
         return;
     }
     int length = 0;

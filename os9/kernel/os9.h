@@ -32,25 +32,30 @@ public:
     // the runner's entry refuses to start then.
     bool root_missing = false;
 
-    // The OS-9 process: its id (1 for the runner's command, unique across
-    // the run for every child) and the host pids of its children by id.
-    uint8_t process_id = 1;
-    pid_t child_pids[256] = {};
-    pid_t last_child = 0;                        // the child F$Fork made last
-    volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
+    // The OS-9 process's own state, as a new process starts with it: a
+    // fork's child and the fuzz sandbox's restore reset it by one assignment.
+    struct process_state {
+        // Its id (1 for the runner's command, unique across the run for
+        // every child) and the host pids of its children by id.
+        uint8_t id = 1;
+        pid_t child_pids[256] = {};
+        pid_t last_child = 0;                        // the child F$Fork made last
+        volatile sig_atomic_t waiting_for_child = 0; // in F$Wait
+        // F$Icpt: the routine a signal runs (0: none; the process then ends).
+        uint16_t intercept_routine = 0;
+        uint16_t intercept_data = 0;
+        // A signal recorded by the host handler or by F$Send, waiting for the
+        // next instruction boundary; -1 when there is none.
+        volatile sig_atomic_t pending_signal = -1;
+        volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
+        // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
+        uint16_t swi_routines[4] = {};
+        // The data area F$Fork or F$Chain asked for, in pages (B); the start
+        // gives the larger of it and the module's own.
+        int requested_data_pages = 0;
+    };
+    process_state process;
     process_ids processes;
-    // F$Icpt: the routine a signal runs (0: none; the process then ends).
-    uint16_t intercept_routine = 0;
-    uint16_t intercept_data = 0;
-    // A signal recorded by the host handler or by F$Send, waiting for the
-    // next instruction boundary; -1 when there is none.
-    volatile sig_atomic_t pending_signal = -1;
-    volatile sig_atomic_t woken = 0; // S$Wake came: a sleep ends
-    // F$SSWI: the routines of SWI and SWI3 by number (0: the CPU's own).
-    uint16_t swi_routines[4] = {};
-    // The data area F$Fork or F$Chain asked for, in pages (B); the start
-    // gives the larger of it and the module's own.
-    int requested_data_pages = 0;
 
     // The modules of the run's directory this process has a copy of
     // (run_modules.cpp); kept ones were handed to the program (F$Load,
@@ -89,6 +94,9 @@ public:
     // memory.cpp
     void set_trace(int level) { trace_level = level; }
     void mark_pages(int32_t first, int32_t last);
+    void f_mem();
+    void f_allbit();
+    void f_delbit();
     void f_srqmem();
     // The highest free stretch of that many pages, marked in use: its
     // address, or -1. Registers stay as they are.
@@ -97,7 +105,7 @@ public:
     // Can the pages from first up to end be had (free, below $FA00)?
     bool pages_free(int32_t first, int32_t end) const;
 
-    // dispatch.cpp
+    // dispatch.cpp: the handlers are the service table's (services.cpp).
     void on_swi2() override;
     int set_error(int code);
     // trace.cpp
@@ -105,6 +113,7 @@ public:
     void trace_call_end(uint8_t code);
     // Finishes the traced call's line for a call that ends the process.
     void trace_call_ends_process(int status);
+    // The OS-9 name of a service code, or nullptr.
     static const char* service_name(uint8_t code);
 
     // signals.cpp
@@ -118,7 +127,9 @@ public:
     void deliver_signal();
     // The frame's run loop calls it between instructions once attention is set.
     void attend() override;
-    bool signal_arrived() const { return pending_signal >= 0 || woken || stop_requested(); }
+    bool signal_arrived() const {
+        return process.pending_signal >= 0 || process.woken || stop_requested();
+    }
     void f_icpt();
     void f_send();
     void f_sswi();
@@ -180,22 +191,24 @@ public:
     int compare_names(uint16_t a, uint16_t b);
     void f_link();
     void f_load();
+    void f_unlink();
     void f_prsnam();
     void f_cmpnam();
     void f_crc();
 
     // process.cpp
-    void f_unlink();
     void f_fork();
     void f_wait();
     void f_chain();
     void f_exit();
-    void f_mem();
     void f_sleep();
     void f_id();
-    void f_allbit();
-    void f_delbit();
+    void f_sprior();
+
+    // time.cpp
     void f_time();
+    void f_stime();
+
     // The host process control every service goes through; virtual so that
     // a test harness can run services inside its own process.
     [[noreturn]] virtual void end_process(int status);
@@ -224,19 +237,28 @@ public:
 
     // os9/io/io_services.cpp
     void i_dup();
-    void i_open(int create);
+    void i_create();
+    void i_open();
     void open_path_at(const char* path, int mode, int create);
-    void i_mdir();
-    void i_chdir();
-    void i_deletex(int extended);
+    void i_makdir();
+    void i_chgdir();
+    void i_delete();
+    void i_deletx();
     void i_seek();
     void i_read();
     void i_write();
-    void i_rdln();
-    void i_wrln();
+    void i_readln();
+    void i_writln();
     void i_getstt();
     void i_setstt();
     void i_close();
+    // The handlers' older names, which the I/O tests' fixture still calls.
+    void i_open(int create) { open_path(create); }
+    void i_mdir() { i_makdir(); }
+    void i_chdir() { i_chgdir(); }
+    void i_deletex(int extended) { delete_path(extended != 0); }
+    void i_rdln() { i_readln(); }
+    void i_wrln() { i_writln(); }
 
 private:
     // construction.cpp
@@ -271,10 +293,11 @@ private:
 
     // modules.cpp
     void skip_name();
-    // 0, or 205 (no sync bytes) or 236 (wrong header parity) for the
-    // count header bytes.
-    static int check_header(const uint8_t* header, int count);
     int load_modules(fdes* file, uint8_t* header);
+
+    // os9/io/io_services.cpp: I$Open and I$Create, I$Delete and I$DeletX.
+    void open_path(int create);
+    void delete_path(bool in_execution_directory);
 
     // process.cpp
     bool copy_parameters(uint8_t* buffer);

@@ -2,22 +2,26 @@
 // child, exit ends the process, wait collects a child's status. The
 // runner's command is process 1; every child gets an id of its own from the
 // table the whole run shares.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
 
+using namespace os9_names;
+
 namespace {
 constexpr uint8_t carriage_return = 0x0D;
-constexpr int32_t image_end = 0x10000;
 constexpr int top_process = 1;
 
 // Trace text: the bytes up to and including the first CR.
@@ -33,7 +37,7 @@ void os9::f_fork() {
     if (trace_level != 0) fprintf(trace_out(), "'os9::f_fork\n");
     uint8_t parameters[parameter_area_size];
     if (!copy_parameters(parameters)) {
-        set_error(230);
+        set_error(E_IForkP);
         return;
     }
     // A name that cannot become a path would fail in the child, which then
@@ -41,14 +45,14 @@ void os9::f_fork() {
     char path[512];
     uint16_t name_length = make_path(memory + x, path, 1);
     if (path[0] == '\0') {
-        set_error(215);
+        set_error(E_BPNam);
         return;
     }
     // The data area asked for (B pages) must be there before there is a child.
     if (set_error(requested_memory_error(memory + x, b)) != 0) return;
     int id = processes.reserve();
     if (id == 0) {
-        set_error(229);
+        set_error(E_PrcFul);
         return;
     }
     // Output still buffered at the fork would be written by both processes.
@@ -65,34 +69,30 @@ void os9::f_fork() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (child < 0) {
         processes.release(id);
-        set_error(229);
+        set_error(E_PrcFul);
         return;
     }
     if (child == 0) {
-        requested_data_pages = b;
+        process.requested_data_pages = b;
         start_program(reinterpret_cast<const char*>(memory + x), parameters);
         return;
     }
     processes.assign(id, child);
-    child_pids[id] = child;
-    last_child = child;
+    process.child_pids[id] = child;
+    process.last_child = child;
     x = static_cast<uint16_t>(x + name_length);
     a = static_cast<uint8_t>(id);
 }
 
 // The new process has no children, no intercept and no signal of its
-// parent's; it answers to its own id.
+// parent's; it answers to its own id. It keeps its parent's F$SSWI routines.
 void os9::become_child(int id) {
-    process_id = static_cast<uint8_t>(id);
+    process_state child;
+    child.id = static_cast<uint8_t>(id);
+    std::copy(std::begin(process.swi_routines), std::end(process.swi_routines), child.swi_routines);
+    process = child;
     processes.assign(id, getpid());
     system_area::run().enter_process(id, getpid(), getppid());
-    for (pid_t& pid : child_pids)
-        pid = 0;
-    last_child = 0;
-    intercept_routine = 0;
-    intercept_data = 0;
-    pending_signal = -1;
-    woken = 0;
     traced_call[0] = '\0';   // the parent's line, written by the parent
     view.program_serial = 0; // the parent's program is the parent's
 }
@@ -107,8 +107,8 @@ void os9::signals_to_wait_for(sigset_t* set) {
 // The id F$Fork gave the host child, and the id free for a new process.
 uint8_t os9::collect_child(pid_t pid) {
     for (int id = process_ids::first_child; id <= process_ids::last; id++) {
-        if (child_pids[id] != pid) continue;
-        child_pids[id] = 0;
+        if (process.child_pids[id] != pid) continue;
+        process.child_pids[id] = 0;
         processes.release(id);
         return static_cast<uint8_t>(id);
     }
@@ -120,25 +120,25 @@ void os9::f_wait() {
     hand_keyboard_to_child();
     int status;
     pid_t child;
-    waiting_for_child = 1;
+    process.waiting_for_child = 1;
     while ((child = host_wait(&status)) < 0 && errno == EINTR) {
     }
-    waiting_for_child = 0;
+    process.waiting_for_child = 0;
     if (child < 0) {
-        set_error(226);
+        set_error(E_NoChld);
         return;
     }
     settle_host_terminal();                    // however the child ended
     system_area::run().forget_ended_runners(); // one killed cannot say it ended
     a = collect_child(child);
     // A child killed by a host signal has no exit code; it did not succeed.
-    b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 228;
+    b = WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : E_PrcAbt;
 }
 
 void os9::f_chain() {
     uint8_t parameters[parameter_area_size];
     if (!copy_parameters(parameters)) {
-        set_error(230);
+        set_error(E_IForkP);
         return;
     }
     if (trace_level != 0) {
@@ -149,35 +149,16 @@ void os9::f_chain() {
         fprintf(trace_out(), "\n");
     }
     if (set_error(requested_memory_error(memory + x, b)) != 0) return;
-    requested_data_pages = b;
+    process.requested_data_pages = b;
     start_program(reinterpret_cast<const char*>(memory + x), parameters);
 }
 
 // A child's error is its parent's to report, as a shell does.
 void os9::f_exit() {
     trace_call_ends_process(b);
-    if (b != 0 && process_id == top_process) report_command_error(b);
+    if (b != 0 && process.id == top_process) report_command_error(b);
     leave_program();
     end_process(b);
-}
-
-// D = the size wanted in bytes (0: as it is). The data area grows or
-// shrinks at its top, in whole pages, within the free memory above it.
-void os9::f_mem() {
-    if (d != 0) {
-        int32_t wanted = data_base + ((static_cast<int32_t>(d) + 255) & ~0xFF);
-        if (wanted > data_top && !pages_free(data_top, wanted)) {
-            set_error(207);
-            return;
-        }
-        if (wanted > data_top)
-            mark_pages(data_top, wanted - 1);
-        else if (wanted < data_top)
-            free_pages(static_cast<uint16_t>(wanted), static_cast<uint32_t>(data_top - wanted));
-        data_top = wanted;
-    }
-    y = static_cast<uint16_t>(data_top);
-    d = static_cast<uint16_t>(data_top - data_base);
 }
 
 // X = ticks of the system clock (60 a second): 0 sleeps until a signal,
@@ -220,7 +201,7 @@ unsigned os9::host_sleep(unsigned ticks) {
             interrupted = true;
             break;
         }
-    woken = 0;
+    process.woken = 0;
     if (!interrupted) return 0;
     return static_cast<unsigned>(remaining.tv_sec * ticks_per_second +
                                  remaining.tv_nsec / (1000000000L / ticks_per_second));
@@ -241,39 +222,17 @@ void os9::host_pause() {
         sigsuspend(&before);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    woken = 0;
+    process.woken = 0;
 }
 
 void os9::f_id() {
-    a = process_id;
+    a = process.id;
     y = static_cast<uint16_t>(getuid());
 }
 
-// Bit 0 is the most significant bit of the byte at X. A range that runs
-// past the end of the image stops there.
-void os9::f_allbit() {
-    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
-        memory[x + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-}
-
-void os9::f_delbit() {
-    for (int32_t i = d; i < d + y && x + i / 8 < image_end; i++)
-        memory[x + i / 8] &= static_cast<uint8_t>(~(0x80 >> (i % 8)));
-}
-
-// The year counts from 1900 as OS-9 defines it (2026 is 126).
-void os9::f_time() {
-    time_t now = time(nullptr);
-    const tm* local = localtime(&now);
-    if (!local) return;
-    const uint8_t packet[6] = {
-        static_cast<uint8_t>(local->tm_year), static_cast<uint8_t>(local->tm_mon + 1),
-        static_cast<uint8_t>(local->tm_mday), static_cast<uint8_t>(local->tm_hour),
-        static_cast<uint8_t>(local->tm_min),  static_cast<uint8_t>(local->tm_sec),
-    };
-    for (int i = 0; i < 6; i++)
-        write(static_cast<uint16_t>(x + i), packet[i]);
-}
+// F$SPrior: every OS-9 process is a host process of its own, so there are
+// no priorities to set.
+void os9::f_sprior() {}
 
 // Copies the parameter string at U, CR included, before a start overwrites
 // it. False when no CR lies within the parameter area or the image.

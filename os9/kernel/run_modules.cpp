@@ -6,13 +6,15 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/kernel/os9.h"
 #include "os9/kernel/system_area.h"
 
+using namespace os9_names;
+
 namespace {
-constexpr uint16_t directory_start = 0x0300;
+constexpr uint16_t directory_start = module_directory;
 constexpr int entry_size = 4;
-constexpr int32_t image_end = 0x10000;
 
 bool is_module_name_character(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||

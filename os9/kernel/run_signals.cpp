@@ -30,26 +30,26 @@ bool os9::takes_keyboard_signal() const {
     pid_t self = getpid();
     if (user == self) return true;
     // No process of the run uses the terminal now: the runner's own takes it.
-    if (is_gone(user)) return process_id == top_process;
-    return waiting_for_child && area.descends_from(user, self);
+    if (is_gone(user)) return process.id == top_process;
+    return process.waiting_for_child && area.descends_from(user, self);
 }
 
 // The child this process waits for gets the keyboard's signals meanwhile,
 // as the process that waits is not using the terminal.
 void os9::hand_keyboard_to_child() {
     system_area& area = system_area::run();
-    if (area.terminal_user.load() != getpid() || is_gone(last_child)) return;
-    area.terminal_user.store(last_child);
+    if (area.terminal_user.load() != getpid() || is_gone(process.last_child)) return;
+    area.terminal_user.store(process.last_child);
 }
 
 void os9::end_run_on_termination() {
     ending_machine = this;
-    system_area::run().enter_process(process_id, getpid(), 0);
+    system_area::run().enter_process(process.id, getpid(), 0);
 }
 
 // Runs in a stop signal's handler: only async-signal-safe calls.
 void os9::end_other_processes() const {
-    if (ending_machine != this || process_id != top_process) return;
+    if (ending_machine != this || process.id != top_process) return;
     for (int id = process_ids::first_child; id <= process_ids::last; id++)
         if (pid_t pid = processes.holder(id); pid > 0 && pid != getpid()) kill(pid, SIGTERM);
 }

@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "os9/defs.h"
 #include "os9/io/devterm.h"
 #include "os9/kernel/os9.h"
 
+using namespace os9_names;
+
 namespace {
 
-constexpr int signal_kill = 0; // S$Kill: ends the process, intercept or not
-constexpr int signal_wake = 1; // S$Wake: only wakes a sleeping process
-constexpr int signal_abort = 2;
-constexpr int signal_interrupt = 3;
 constexpr int top_process = 1;
 // The host's convention for a program ended by a signal.
 constexpr int host_signal_status = 128;
@@ -31,8 +30,7 @@ int sent_signal() {
 void on_keyboard(int host_signal) {
     int saved = errno;
     if (!signalled_machine->takes_keyboard_signal()) return; // another process's
-    signalled_machine->receive_signal(host_signal == SIGINT ? signal_interrupt : signal_abort,
-                                      host_signal);
+    signalled_machine->receive_signal(host_signal == SIGINT ? S_Intrpt : S_Abort, host_signal);
     errno = saved;
 }
 
@@ -70,12 +68,12 @@ void os9::catch_signals() {
 
 // Runs in a host signal handler: only async-signal-safe calls.
 void os9::receive_signal(int code, int host_signal) {
-    if (code == signal_wake) {
-        woken = 1;
+    if (code == S_Wake) {
+        process.woken = 1;
         return;
     }
-    if (code != signal_kill && intercept_routine != 0) {
-        if (pending_signal < 0) pending_signal = code;
+    if (code != S_Kill && process.intercept_routine != 0) {
+        if (process.pending_signal < 0) process.pending_signal = code;
         attention = 1;
         return;
     }
@@ -83,24 +81,24 @@ void os9::receive_signal(int code, int host_signal) {
     // leaves the terminal to it (its exit or its F$Wait puts the terminal
     // right). The shell's prompt, or whatever comes next, starts on a line
     // of its own.
-    bool top_keyboard = host_signal != 0 && process_id == top_process;
+    bool top_keyboard = host_signal != 0 && process.id == top_process;
     stop_process(top_keyboard ? host_signal_status + host_signal : code, 0,
-                 host_signal == 0 || process_id == top_process, top_keyboard);
+                 host_signal == 0 || process.id == top_process, top_keyboard);
 }
 
 void os9::deliver_signal() {
-    int code = pending_signal;
+    int code = process.pending_signal;
     if (code < 0) return;
-    pending_signal = -1;
-    if (intercept_routine == 0) end_process(code);
+    process.pending_signal = -1;
+    if (process.intercept_routine == 0) end_process(code);
     if (trace_calls)
-        fprintf(trace_out(), "[%d] signal %d -> intercept %04x\n", process_id, code,
-                intercept_routine);
+        fprintf(trace_out(), "[%d] signal %d -> intercept %04x\n", process.id, code,
+                process.intercept_routine);
     cc |= E;
     push_registers(0xFF, s, u);
-    u = intercept_data;
+    u = process.intercept_data;
     b = static_cast<uint8_t>(code);
-    pc = intercept_routine;
+    pc = process.intercept_routine;
 }
 
 void os9::attend() {
@@ -110,26 +108,26 @@ void os9::attend() {
 
 // X = the routine (0: none), U = the data pointer it gets.
 void os9::f_icpt() {
-    intercept_routine = x;
-    intercept_data = u;
+    process.intercept_routine = x;
+    process.intercept_data = u;
 }
 
 // A = the process (the caller itself or a child by the id F$Fork gave),
 // B = the signal code.
 void os9::f_send() {
     int code = b;
-    if (a == process_id) {
-        if (code == signal_wake) return;
-        if (code == signal_kill || intercept_routine == 0) {
+    if (a == process.id) {
+        if (code == S_Wake) return;
+        if (code == S_Kill || process.intercept_routine == 0) {
             trace_call_ends_process(code);
             end_process(code);
         }
-        if (pending_signal < 0) pending_signal = code;
+        if (process.pending_signal < 0) process.pending_signal = code;
         attention = 1;
         return;
     }
-    pid_t child = child_pids[a];
-    if (child <= 0 || host_send(child, code) != 0) set_error(224);
+    pid_t child = process.child_pids[a];
+    if (child <= 0 || host_send(child, code) != 0) set_error(E_IPrcID);
 }
 
 int os9::host_send(pid_t pid, int code) {
@@ -142,23 +140,23 @@ int os9::host_send(pid_t pid, int code) {
 // A = 2 changes nothing.
 void os9::f_sswi() {
     if (a == 1 || a == 3)
-        swi_routines[a] = x;
+        process.swi_routines[a] = x;
     else if (a != 2)
-        set_error(227);
+        set_error(E_ISWI);
 }
 
 // As the hardware takes SWI: the entire state stacked, interrupts masked.
 void os9::on_swi() {
-    if (swi_routines[1] == 0) return mc6809::on_swi();
+    if (process.swi_routines[1] == 0) return mc6809::on_swi();
     cc |= E;
     push_registers(0xFF, s, u);
     cc |= I | F;
-    pc = swi_routines[1];
+    pc = process.swi_routines[1];
 }
 
 void os9::on_swi3() {
-    if (swi_routines[3] == 0) return mc6809::on_swi3();
+    if (process.swi_routines[3] == 0) return mc6809::on_swi3();
     cc |= E;
     push_registers(0xFF, s, u);
-    pc = swi_routines[3];
+    pc = process.swi_routines[3];
 }

@@ -147,7 +147,7 @@ int os9::send_out_paths() {
 // its parent as an OS-9 error code, which says what was lost.
 int os9::status_after_output(int status) {
     int failure = send_out_paths();
-    if (process_id != top_process) return status == 0 ? failure : status;
+    if (process.id != top_process) return status == 0 ? failure : status;
     if (!standard_output_intact()) return 1;
     return status == 0 && failure ? 1 : status;
 }

@@ -7,8 +7,12 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "os9/defs.h"
+
+using namespace os9_names;
+
 namespace {
-constexpr int header_size = 14;
+constexpr int header_size = M_Mode + 1;
 
 uint8_t lower_case(uint8_t c) {
     return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 0x20) : c;
@@ -134,7 +138,7 @@ uint32_t system_area::enter(const uint8_t* module, uint32_t size, pid_t runner) 
             memcmp(entry.name, name, length) == 0)
             same = &entry;
     // The revision is the low nibble of the attribute byte.
-    bool replaces = same && (module[7] & 0x0F) > (room[same->offset + 7] & 0x0F);
+    bool replaces = same && (module[M_Revs] & RevsMask) > (room[same->offset + M_Revs] & RevsMask);
     if (same && !replaces) {
         if (runner == 0) {
             if (same->links < 0xFFFF) same->links++;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "asm/output.h"
-#include "os9/kernel/crc24.h"
+#include "os9/module_format/module_format.h"
 #include "tests/asm/assemble.h"
 
 namespace {

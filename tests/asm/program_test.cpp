@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "os9/kernel/crc24.h"
+#include "os9/module_format/module_format.h"
 
 namespace {
 

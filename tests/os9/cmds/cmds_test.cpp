@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "os9/kernel/crc24.h"
+#include "os9/module_format/module_format.h"
 #include "tests/os9/modules/module_run.h"
 
 namespace {

@@ -75,7 +75,7 @@ TEST_F(IoPathTable, DupTakesAFreeSlotBelowItsPathAndClosingPathZeroClosesStdin) 
 TEST_F(IoPathTable, PathNumbersThatAreNotOpenGive201) {
     const std::function<void()> services[] = {
         [&] { m->i_dup(); },    [&] { m->i_seek(); },   [&] { m->i_read(); },
-        [&] { m->i_write(); },  [&] { m->i_rdln(); },   [&] { m->i_wrln(); },
+        [&] { m->i_write(); },  [&] { m->i_readln(); }, [&] { m->i_writln(); },
         [&] { m->i_getstt(); }, [&] { m->i_setstt(); }, [&] { m->i_close(); },
     };
     for (int path : {7, 15, 16, 255}) {
@@ -106,7 +106,7 @@ TEST_F(IoPathTable, NamesWithoutADeviceGive221AndNamesTooLongGive215) {
     EXPECT_EQ(delete_name(too_long), 215);
     EXPECT_EQ(change_dir(too_long), 215);
     put_name(too_long);
-    EXPECT_EQ(call([&] { m->i_deletex(1); }), 215);
+    EXPECT_EQ(call([&] { m->i_deletx(); }), 215);
 }
 
 TEST_F(IoPathTable, TransfersStopAtTheEndOfTheImage) {
@@ -121,7 +121,7 @@ TEST_F(IoPathTable, TransfersStopAtTheEndOfTheImage) {
     EXPECT_EQ(m->y, 16);
     m->x = 0xFFFE;
     m->y = 10;
-    EXPECT_EQ(call([&] { m->i_wrln(); }), 0);
+    EXPECT_EQ(call([&] { m->i_writln(); }), 0);
     EXPECT_EQ(m->y, 2);
     EXPECT_EQ(close(path), 0);
     EXPECT_EQ(read_host_file(work + "/edge"), "0123456789abcdefef");
@@ -135,7 +135,7 @@ TEST_F(IoPathTable, TransfersStopAtTheEndOfTheImage) {
     EXPECT_EQ(bytes_at(0xFFFD, 3), "012");
     m->x = 0xFFFF;
     m->y = 10;
-    EXPECT_EQ(call([&] { m->i_rdln(); }), 0);
+    EXPECT_EQ(call([&] { m->i_readln(); }), 0);
     EXPECT_EQ(m->y, 1);
     EXPECT_EQ(m->memory[0xFFFF], '3');
     EXPECT_EQ(m->memory[0], 'Z') << "nothing wrapped to the start of the image";
@@ -198,12 +198,12 @@ TEST_F(IoNames, DeleteReportsWhyAFileStays) {
     write_host_file(root + "/CMDS/tool", "x");
     put_name("tool");
     m->a = 4; // relative to the execution directory
-    EXPECT_EQ(call([&] { m->i_deletex(1); }), 0);
+    EXPECT_EQ(call([&] { m->i_deletx(); }), 0);
     EXPECT_FALSE(host_exists(root + "/CMDS/tool"));
     write_host_file(work + "/tool", "x");
     put_name("tool");
     m->a = 4; // I$Delete always takes the data directory
-    EXPECT_EQ(call([&] { m->i_deletex(0); }), 0);
+    EXPECT_EQ(call([&] { m->i_delete(); }), 0);
     EXPECT_FALSE(host_exists(work + "/tool"));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "os9/kernel/crc24.h"
+#include "os9/module_format/module_format.h"
 
 // Function codes of the services the test programs call.
 namespace service_code {

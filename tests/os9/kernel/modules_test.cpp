@@ -1,7 +1,7 @@
 // Modules: F$PrsNam, F$Link, F$CRC and F$Load.
 #include <string>
 
-#include "os9/kernel/crc24.h"
+#include "os9/module_format/module_format.h"
 #include "tests/os9/kernel/kernel_fixture.h"
 #include "tests/os9/kernel/module_builder.h"
 
