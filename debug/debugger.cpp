@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "debug/expression.h"
+#include "os9/module_format/module_format.h"
 
 namespace debug {
 
@@ -77,16 +78,11 @@ void debugger::catch_debug_key() {
 }
 
 std::optional<uint16_t> debugger::module_start(const uint8_t* memory, uint16_t entry) {
-    constexpr int header_bytes = 9; // those the parity covers
     for (int start = entry; start >= 0; start--) {
-        if (memory[start] != 0x87 || start + 11 > 0xFFFF || memory[start + 1] != 0xCD) continue;
-        uint8_t parity = 0;
-        for (int i = 0; i < header_bytes; i++)
-            parity ^= memory[start + i];
+        if (start + 11 > 0xFFFF || check_header(memory + start, header_parity_bytes) != 0) continue;
         unsigned size = image_word(memory, static_cast<uint16_t>(start + 2));
         unsigned execution = image_word(memory, static_cast<uint16_t>(start + 9));
-        if (parity == 0xFF && start + size > entry && start + execution == entry)
-            return static_cast<uint16_t>(start);
+        if (start + size > entry && start + execution == entry) return static_cast<uint16_t>(start);
     }
     return std::nullopt;
 }
