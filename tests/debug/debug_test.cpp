@@ -15,7 +15,7 @@
 #include <utmp.h>
 #include <vector>
 
-#include "tests/board/process.h"
+#include "tests/support/process.h"
 #include "tests/os9/modules/module_run.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
 void assemble(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{TAVO_ASM_BIN};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessRun run = run_process(TAVO_ASM_BIN, argv, "");
+    process_result run = run_process(TAVO_ASM_BIN, argv, "");
     ASSERT_EQ(run.exit_status, 0) << run.err;
 }
 
@@ -283,7 +283,7 @@ TEST(BoardDebugger, OnPipesItsOutputStaysOutOfTheProgramsOutput) {
     board_program twice = build_board_program(folder, "twice");
     // The debugger has read its commands up to the c when the program runs,
     // so the program's status reads find the input at its end.
-    ProcessRun run = run_process(TAVO_BIN, {TAVO_BIN, "--debug", twice.image}, "s\nr b=1\nc\n",
+    process_result run = run_process(TAVO_BIN, {TAVO_BIN, "--debug", twice.image}, "s\nr b=1\nc\n",
                                  [] { setsid(); });
     EXPECT_EQ(run.out, "6\r\n");
     EXPECT_NE(run.err.find("(debug) 0100| 10 ce 80 00    LDS #$8000"), std::string::npos)
@@ -318,7 +318,7 @@ TEST(BoardDebugger, UnusableOptionsAreRefusedBeforeTheRun) {
     for (const refusal& c : cases) {
         std::vector<std::string> argv{TAVO_BIN};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        ProcessRun run = run_process(TAVO_BIN, argv, "", [] { setsid(); });
+        process_result run = run_process(TAVO_BIN, argv, "", [] { setsid(); });
         EXPECT_EQ(run.exit_status, 1) << c.message;
         EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
         EXPECT_EQ(run.out, "");
@@ -393,7 +393,7 @@ void enter_without_terminal(const os9_session& session) {
 TEST(Os9Debugger, AnInvalidInstructionStopsBeforeTheReport) {
     os9_session session;
     install_module(session, "dbgbad");
-    ProcessRun run = run_process(OS9RUN_BIN, {OS9RUN_BIN, "--debug", "dbgbad"}, "c\nm pc-2 2\nc\n",
+    process_result run = run_process(OS9RUN_BIN, {OS9RUN_BIN, "--debug", "dbgbad"}, "c\nm pc-2 2\nc\n",
                                  [&] { enter_without_terminal(session); });
     size_t stop = run.err.find("invalid instruction (transfer register)");
     size_t report = run.err.find("invalid transfer register : pc = [");
@@ -409,7 +409,7 @@ TEST(Os9Debugger, OnPipesTheCommandsComeFromStandardInput) {
     install_module(session, "dbgfork");
     install_module(session, "dbgkid");
     std::vector<std::string> argv{OS9RUN_BIN, "--break", "$0855", "dbgfork"};
-    ProcessRun run =
+    process_result run =
         run_process(OS9RUN_BIN, argv, "r a=4\nc\n", [&] { enter_without_terminal(session); });
     EXPECT_EQ(run.out.substr(0, 1), "8") << run.err;
     EXPECT_NE(run.out.find("kid"), std::string::npos) << run.out;

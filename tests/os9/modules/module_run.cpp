@@ -1,6 +1,6 @@
 #include "tests/os9/modules/module_run.h"
 
-#include "tests/board/process.h"
+#include "tests/support/process.h"
 
 #include <csignal>
 #include <cstring>
@@ -23,17 +23,6 @@ long now_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-int remove_entry(const char* path, const struct stat*, int, FTW*) {
-    chmod(path, 0700); // a test may have taken the owner's rights away
-    return remove(path);
-}
-
-void make_folders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
@@ -70,34 +59,6 @@ void enter_session(const os9_session& session) {
 
 } // namespace
 
-scratch_directory::scratch_directory() {
-    char pattern[] = "/tmp/os9-module-test-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    directory = pattern;
-}
-
-scratch_directory::~scratch_directory() {
-    nftw(directory.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void scratch_directory::write(const std::string& relative, const std::string& bytes) const {
-    std::string path = file(relative);
-    make_folders(path);
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string scratch_directory::read(const std::string& relative) const {
-    std::ifstream stream(file(relative), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
-bool scratch_directory::exists(const std::string& relative) const {
-    struct stat info;
-    return lstat(file(relative).c_str(), &info) == 0;
-}
-
 os9_session::os9_session() {
     mkdir(root.file("CMDS").c_str(), 0755);
     if (const char* path = getenv("PATH")) environment.push_back(std::string("PATH=") + path);
@@ -124,7 +85,7 @@ os9_result os9_session::run(const std::vector<std::string>& arguments, const std
     if (kind == input_kind::file) work.write(".stdin", input);
     std::vector<std::string> argv{OS9RUN_BIN};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessRun run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
+    process_result run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
         if (kind == input_kind::file) dup2(open(input_file.c_str(), O_RDONLY), 0);
         enter_session(*this);
     });

@@ -9,24 +9,7 @@
 #include <termios.h>
 #include <vector>
 
-// A fresh temporary directory, removed with everything in it at the end.
-class scratch_directory {
-public:
-    scratch_directory();
-    ~scratch_directory();
-    scratch_directory(const scratch_directory&) = delete;
-    scratch_directory& operator=(const scratch_directory&) = delete;
-    const std::string& path() const { return directory; }
-    std::string file(const std::string& relative) const { return directory + "/" + relative; }
-    // Writes the file, making the folders on its way.
-    void write(const std::string& relative, const std::string& bytes) const;
-    // The file's bytes; empty when it cannot be read.
-    std::string read(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
-
-private:
-    std::string directory;
-};
+#include "tests/support/scratch_directory.h"
 
 struct os9_result {
     std::string out;
@@ -59,7 +42,7 @@ public:
 // terminal; the test types on the master side and reads the screen.
 class pty_session {
 public:
-    termios before{};  // the slave's attributes before the run
+    termios before{};   // the slave's attributes before the run
     std::string screen; // everything shown so far
     int exit_status = -1;
     int signal = 0;
