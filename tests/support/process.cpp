@@ -9,21 +9,21 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace {
-
-long now_ms() {
+long monotonic_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+std::vector<char*> exec_pointers(const std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (const std::string& s : strings)
         pointers.push_back(const_cast<char*>(s.c_str()));
     pointers.push_back(nullptr);
     return pointers;
 }
+
+namespace {
 
 // Reads what is there; false at the end of the stream.
 bool drain(int fd, std::string& kept, size_t limit) {
@@ -46,9 +46,9 @@ bool drain(int fd, std::string& kept, size_t limit) {
         if (fd > 2) close(fd);
     signal(SIGINT, SIG_DFL);
     if (spec.prepare) spec.prepare();
-    std::vector<char*> args = c_strings(spec.argv);
+    std::vector<char*> args = exec_pointers(spec.argv);
     if (spec.environment) {
-        std::vector<char*> envp = c_strings(*spec.environment);
+        std::vector<char*> envp = exec_pointers(*spec.environment);
         execve(spec.path.c_str(), args.data(), envp.data());
     } else {
         execv(spec.path.c_str(), args.data());
@@ -77,9 +77,9 @@ process_result run_process(const process_spec& spec) {
     size_t written = 0;
     int to_child = in[1];
     signal(SIGPIPE, SIG_IGN); // a program that ends before it reads all its input
-    long deadline = now_ms() + spec.deadline_ms;
+    long deadline = monotonic_ms() + spec.deadline_ms;
     bool out_open = true, err_open = true;
-    while ((out_open || err_open) && now_ms() < deadline) {
+    while ((out_open || err_open) && monotonic_ms() < deadline) {
         pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
                          {err_open ? err[0] : -1, POLLIN, 0},
                          {to_child, POLLOUT, 0}};

@@ -44,3 +44,8 @@ process_result run_program(const std::string& binary, const std::vector<std::str
                            const std::vector<std::string>& environment,
                            const std::string& directory, const std::string& input_file,
                            int deadline_ms, const std::function<void()>& in_child = {});
+
+// For an exec: the strings' pointers, the null pointer after them.
+std::vector<char*> exec_pointers(const std::vector<std::string>& strings);
+// Milliseconds of the monotonic clock, for a test's own deadlines.
+long monotonic_ms();

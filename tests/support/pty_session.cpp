@@ -1,5 +1,7 @@
 #include "tests/support/pty_session.h"
 
+#include "tests/support/process.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,16 +11,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <utmp.h>
-
-namespace {
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-} // namespace
 
 bool same_attributes(const termios& x, const termios& y) {
     return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
@@ -63,9 +55,9 @@ void terminal_run::type(const std::string& keys, int pause_ms) const {
 }
 
 bool terminal_run::expect(const std::string& text, int timeout_ms) {
-    long deadline = now_ms() + timeout_ms;
+    long deadline = monotonic_ms() + timeout_ms;
     while (screen.find(text) == std::string::npos) {
-        long left = deadline - now_ms();
+        long left = deadline - monotonic_ms();
         if (left <= 0) return false;
         pollfd fd{master, POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
@@ -90,7 +82,7 @@ void terminal_run::drain() {
 }
 
 bool terminal_run::finish(int timeout_ms) {
-    long deadline = now_ms() + timeout_ms;
+    long deadline = monotonic_ms() + timeout_ms;
     int status = 0;
     while (true) {
         // Keep the master drained so that the program never blocks writing.
@@ -105,7 +97,7 @@ bool terminal_run::finish(int timeout_ms) {
             drain();
             break;
         }
-        if (now_ms() > deadline) {
+        if (monotonic_ms() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             signal = SIGKILL;

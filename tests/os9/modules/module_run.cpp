@@ -14,14 +14,6 @@
 
 namespace {
 
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (const std::string& s : strings)
-        result.push_back(const_cast<char*>(s.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
 // In a forked child: the host working directory, the session's environment
 // and the signals as a shell leaves them for a command.
 void enter_session(const os9_session& session) {
@@ -42,7 +34,7 @@ void enter_session(const os9_session& session) {
     enter_session(session);
     std::vector<std::string> argv{OS9RUN_BIN};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    execv(OS9RUN_BIN, pointers(argv).data());
+    execv(OS9RUN_BIN, exec_pointers(argv).data());
     _exit(127);
 }
 
