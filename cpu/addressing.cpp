@@ -3,6 +3,7 @@
 // order of the steps (pre-decrement, offset fetch, indirection, the access,
 // post-increment) decides what an instruction sees of its own base register.
 #include "cpu/alu.h"
+#include "cpu/core_inline.h"
 #include "cpu/mc6809.h"
 
 namespace {
@@ -13,7 +14,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
 
 // The three operand routines run for nearly every instruction: flattened,
 // they carry the fetches, the byte reads and the indexed steps inline.
-[[gnu::flatten]] uint8_t mc6809::read_operand() {
+[[gnu::flatten]] CORE_INLINE uint8_t mc6809::read_operand() {
     switch (addressing_mode) {
     case Immediate: return fetch();
     case Extended: return read_byte(fetch_word());
@@ -29,7 +30,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
     }
 }
 
-[[gnu::flatten]] uint16_t mc6809::read_word_operand() {
+[[gnu::flatten]] CORE_INLINE uint16_t mc6809::read_word_operand() {
     switch (addressing_mode) {
     case Immediate: return fetch_word();
     case Extended: return read_word(fetch_word());
@@ -44,7 +45,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
     }
 }
 
-[[gnu::flatten]] uint16_t mc6809::effective_address() {
+[[gnu::flatten]] CORE_INLINE uint16_t mc6809::effective_address() {
     switch (addressing_mode) {
     case Extended: return fetch_word();
     case Direct: return direct_address(dp, fetch());
@@ -62,7 +63,7 @@ uint16_t direct_address(uint8_t dp, uint8_t low) {
 // form; the post-increment is handed back for the caller to do after its
 // access where the order asks for it. The reserved forms, [,R+] and [,-R]
 // take the three steps themselves, so their reports come in their order.
-mc6809::IndexedOperand mc6809::indexed_operand(uint8_t postbyte) {
+CORE_INLINE mc6809::IndexedOperand mc6809::indexed_operand(uint8_t postbyte) {
     uint16_t& r = index_register(postbyte);
     auto at = [](int address, uint8_t increment = 0) {
         return IndexedOperand{static_cast<uint16_t>(address), increment};
@@ -110,13 +111,15 @@ mc6809::IndexedOperand mc6809::indexed_operand(uint8_t postbyte) {
 }
 
 // Out of line and cold, so that the handlers' fast paths need no saved registers.
+#ifndef CORE_HANDLER_UNIT // defined once, out of line
 mc6809::IndexedOperand mc6809::reserved_indexed(uint8_t postbyte) {
     pre_decrement(postbyte);
     uint16_t address = indexed_address(postbyte);
     return {address, IndexedOperand::by_post_increment};
 }
+#endif
 
-void mc6809::finish_indexed(uint8_t postbyte, IndexedOperand operand) {
+CORE_INLINE void mc6809::finish_indexed(uint8_t postbyte, IndexedOperand operand) {
     if (operand.increment == IndexedOperand::by_post_increment)
         post_increment(postbyte);
     else if (operand.increment)
@@ -124,7 +127,7 @@ void mc6809::finish_indexed(uint8_t postbyte, IndexedOperand operand) {
             static_cast<uint16_t>(index_register(postbyte) + operand.increment);
 }
 
-uint16_t mc6809::indexed_address(uint8_t postbyte) {
+CORE_INLINE uint16_t mc6809::indexed_address(uint8_t postbyte) {
     uint16_t base = index_register(postbyte);
     if (!(postbyte & 0x80)) return static_cast<uint16_t>(base + alu::extend5(postbyte & 0x1F));
 
@@ -167,7 +170,7 @@ uint16_t mc6809::indexed_address(uint8_t postbyte) {
     return address;
 }
 
-void mc6809::pre_decrement(uint8_t postbyte) {
+CORE_INLINE void mc6809::pre_decrement(uint8_t postbyte) {
     switch (postbyte & 0x9F) {
     case 0x82: index_register(postbyte) -= 1; break;
     case 0x83:
@@ -177,6 +180,7 @@ void mc6809::pre_decrement(uint8_t postbyte) {
     }
 }
 
+#ifndef CORE_HANDLER_UNIT // defined once, out of line
 void mc6809::post_increment(uint8_t postbyte) {
     switch (postbyte & 0x9F) {
     case 0x80: index_register(postbyte) += 1; break;
@@ -186,8 +190,9 @@ void mc6809::post_increment(uint8_t postbyte) {
     default: break;
     }
 }
+#endif
 
 // Bits 6-5 of the postbyte select X, Y, U or S.
-uint16_t& mc6809::index_register(uint8_t postbyte) {
+CORE_INLINE uint16_t& mc6809::index_register(uint8_t postbyte) {
     return index_registers[static_cast<unsigned>(postbyte >> 5) & 3u];
 }

@@ -3,168 +3,169 @@
 // reference; the flag rules live in the pure cores of alu.h, the flags in
 // cpu/flags.h.
 #include "cpu/alu.h"
+#include "cpu/core_inline.h"
 #include "cpu/mc6809.h"
 
-void mc6809::add(uint8_t& r) {
+CORE_INLINE void mc6809::add(uint8_t& r) {
     uint8_t operand = read_operand();
     auto sum = alu::add8(r, operand, 0);
     flags.half_carries = alu::half_carries(r, operand, sum.value);
     r = arithmetic(sum);
 }
 
-void mc6809::add_with_carry(uint8_t& r) {
+CORE_INLINE void mc6809::add_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
     auto sum = alu::add8(r, operand, flags.carry);
     flags.half_carries = alu::half_carries(r, operand, sum.value);
     r = arithmetic(sum);
 }
 
-void mc6809::subtract(uint8_t& r) {
+CORE_INLINE void mc6809::subtract(uint8_t& r) {
     r = arithmetic(alu::sub8(r, read_operand(), 0));
 }
 
-void mc6809::subtract_with_carry(uint8_t& r) {
+CORE_INLINE void mc6809::subtract_with_carry(uint8_t& r) {
     uint8_t operand = read_operand();
     r = arithmetic(alu::sub8(r, operand, flags.carry));
 }
 
 // The register is read after the operand, so an auto-increment of it counts.
-void mc6809::compare(const uint8_t& r) {
+CORE_INLINE void mc6809::compare(const uint8_t& r) {
     uint8_t operand = read_operand();
     arithmetic(alu::sub8(r, operand, 0));
 }
 
-void mc6809::negate(uint8_t& r) {
+CORE_INLINE void mc6809::negate(uint8_t& r) {
     r = arithmetic(alu::sub8(0, r, 0));
 }
 
 // INC and DEC leave C as it was.
-void mc6809::increment(uint8_t& r) {
+CORE_INLINE void mc6809::increment(uint8_t& r) {
     auto sum = alu::add8(r, 1, 0);
     flags.result8(sum.value);
     flags.overflow = sum.overflow;
     r = sum.value;
 }
 
-void mc6809::decrement(uint8_t& r) {
+CORE_INLINE void mc6809::decrement(uint8_t& r) {
     auto sum = alu::sub8(r, 1, 0);
     flags.result8(sum.value);
     flags.overflow = sum.overflow;
     r = sum.value;
 }
 
-void mc6809::add_word(uint16_t& r) {
+CORE_INLINE void mc6809::add_word(uint16_t& r) {
     r = arithmetic(alu::add16(r, read_word_operand()));
 }
 
-void mc6809::subtract_word(uint16_t& r) {
+CORE_INLINE void mc6809::subtract_word(uint16_t& r) {
     r = arithmetic(alu::sub16(r, read_word_operand()));
 }
 
-void mc6809::compare_word(const uint16_t& r) {
+CORE_INLINE void mc6809::compare_word(const uint16_t& r) {
     uint16_t operand = read_word_operand();
     arithmetic(alu::sub16(r, operand));
 }
 
-void mc6809::adda() {
+CORE_INLINE void mc6809::adda() {
     add(a);
 }
-void mc6809::addb() {
+CORE_INLINE void mc6809::addb() {
     add(b);
 }
-void mc6809::adca() {
+CORE_INLINE void mc6809::adca() {
     add_with_carry(a);
 }
-void mc6809::adcb() {
+CORE_INLINE void mc6809::adcb() {
     add_with_carry(b);
 }
-void mc6809::suba() {
+CORE_INLINE void mc6809::suba() {
     subtract(a);
 }
-void mc6809::subb() {
+CORE_INLINE void mc6809::subb() {
     subtract(b);
 }
-void mc6809::sbca() {
+CORE_INLINE void mc6809::sbca() {
     subtract_with_carry(a);
 }
-void mc6809::sbcb() {
+CORE_INLINE void mc6809::sbcb() {
     subtract_with_carry(b);
 }
-void mc6809::cmpa() {
+CORE_INLINE void mc6809::cmpa() {
     compare(a);
 }
-void mc6809::cmpb() {
+CORE_INLINE void mc6809::cmpb() {
     compare(b);
 }
-void mc6809::nega() {
+CORE_INLINE void mc6809::nega() {
     negate(a);
 }
-void mc6809::negb() {
+CORE_INLINE void mc6809::negb() {
     negate(b);
 }
-void mc6809::neg() {
+CORE_INLINE void mc6809::neg() {
     modify_memory<&mc6809::negate>();
 }
-void mc6809::inca() {
+CORE_INLINE void mc6809::inca() {
     increment(a);
 }
-void mc6809::incb() {
+CORE_INLINE void mc6809::incb() {
     increment(b);
 }
-void mc6809::inc() {
+CORE_INLINE void mc6809::inc() {
     modify_memory<&mc6809::increment>();
 }
-void mc6809::deca() {
+CORE_INLINE void mc6809::deca() {
     decrement(a);
 }
-void mc6809::decb() {
+CORE_INLINE void mc6809::decb() {
     decrement(b);
 }
-void mc6809::dec() {
+CORE_INLINE void mc6809::dec() {
     modify_memory<&mc6809::decrement>();
 }
 
-void mc6809::addd() {
+CORE_INLINE void mc6809::addd() {
     add_word(d);
 }
-void mc6809::subd() {
+CORE_INLINE void mc6809::subd() {
     subtract_word(d);
 }
-void mc6809::cmpd() {
+CORE_INLINE void mc6809::cmpd() {
     compare_word(d);
 }
-void mc6809::cmpx() {
+CORE_INLINE void mc6809::cmpx() {
     compare_word(x);
 }
-void mc6809::cmpy() {
+CORE_INLINE void mc6809::cmpy() {
     compare_word(y);
 }
-void mc6809::cmpu() {
+CORE_INLINE void mc6809::cmpu() {
     compare_word(u);
 }
-void mc6809::cmps() {
+CORE_INLINE void mc6809::cmps() {
     compare_word(s);
 }
 
 // V is left as it was.
-void mc6809::daa() {
+CORE_INLINE void mc6809::daa() {
     auto adjusted = alu::daa(a, flags.h(), flags.c());
     a = adjusted.value;
     flags.result8(a);
     flags.carry = adjusted.carry;
 }
 
-void mc6809::mul() {
+CORE_INLINE void mc6809::mul() {
     d = static_cast<uint16_t>(a * b);
     flags.zero_of(d);
     flags.carry = b >> 7;
 }
 
-void mc6809::sex() {
+CORE_INLINE void mc6809::sex() {
     a = (b & 0x80) ? 0xFF : 0x00;
     flags.result16(d);
 }
 
-void mc6809::abx() {
+CORE_INLINE void mc6809::abx() {
     x = static_cast<uint16_t>(x + b);
 }

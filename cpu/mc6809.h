@@ -274,7 +274,7 @@ public:
     [[gnu::noinline, gnu::cold]] IndexedOperand reserved_indexed(uint8_t postbyte);
     void finish_indexed(uint8_t postbyte, IndexedOperand operand);
 
-    // decoder.cpp: execute (above) and the empty operation of undefined codes
+    // decoder.cpp: execute (above); control.cpp: the empty operation of undefined codes
     void nop();
 
     // control.cpp: SYNC and CWAI wait for an interrupt; nothing raises one

@@ -2,6 +2,7 @@
 // of the same width are carried out, any other pair is reported.
 #include <utility>
 
+#include "cpu/core_inline.h"
 #include "cpu/mc6809.h"
 
 namespace {
@@ -13,7 +14,7 @@ bool is_byte_register(int code) {
 }
 } // namespace
 
-uint16_t& mc6809::word_register(uint8_t code) {
+CORE_INLINE uint16_t& mc6809::word_register(uint8_t code) {
     switch (code) {
     case 0: return d;
     case 1: return x;
@@ -24,7 +25,7 @@ uint16_t& mc6809::word_register(uint8_t code) {
     }
 }
 
-uint8_t& mc6809::byte_register(uint8_t code) {
+CORE_INLINE uint8_t& mc6809::byte_register(uint8_t code) {
     switch (code) {
     case 8: return a;
     case 9: return b;
@@ -33,7 +34,7 @@ uint8_t& mc6809::byte_register(uint8_t code) {
     }
 }
 
-void mc6809::tfr() {
+CORE_INLINE void mc6809::tfr() {
     uint8_t postbyte = fetch();
     auto source = static_cast<uint8_t>(postbyte >> 4);
     auto destination = static_cast<uint8_t>(postbyte & 0x0F);
@@ -42,12 +43,11 @@ void mc6809::tfr() {
     else if (is_byte_register(source) && is_byte_register(destination)) {
         FlagsShown whole(*this); // CC may be one of the two
         byte_register(destination) = byte_register(source);
-    }
-    else
+    } else
         report("transfer register");
 }
 
-void mc6809::exg() {
+CORE_INLINE void mc6809::exg() {
     uint8_t postbyte = fetch();
     auto first = static_cast<uint8_t>(postbyte >> 4);
     auto second = static_cast<uint8_t>(postbyte & 0x0F);
@@ -56,7 +56,6 @@ void mc6809::exg() {
     else if (is_byte_register(first) && is_byte_register(second)) {
         FlagsShown whole(*this); // CC may be one of the two
         std::swap(byte_register(first), byte_register(second));
-    }
-    else
+    } else
         report("exchange register");
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os9/module_format/module_format.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -27,26 +28,6 @@ struct Outcome {
 
 class AsmProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavo-asm-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { remove_tree(folder_); }
-
-    static void remove_tree(const std::string& path) {
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") remove_tree(path + "/" + name);
-            }
-            closedir(dir);
-            rmdir(path.c_str());
-        } else {
-            unlink(path.c_str());
-        }
-    }
-
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
     void write(const std::string& name, const std::string& contents) const {
@@ -133,7 +114,8 @@ protected:
         return result;
     }
 
-    std::string folder_;
+    scratch_directory scratch_{"tavo-asm-test-"};
+    std::string folder_ = scratch_.path();
 };
 
 const char program[] = "* a tiny board program\n"

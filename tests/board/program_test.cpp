@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/board/process.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ struct Board {
     std::string program_name() const {
         return std::string(extension) == ".hex" ? "tavo" : "tavo-srec";
     }
-    ProcessRun run(const std::string& program, const std::string& input = "") const {
+    process_result run(const std::string& program, const std::string& input = "") const {
         return run_process(*binary, {*binary, image(program)}, input);
     }
 };
@@ -84,7 +84,7 @@ class BoardProgram : public testing::TestWithParam<Board> {};
 // vector (a decoy that prints "wrong start"); ends on TFR A,X at $0200.
 TEST_P(BoardProgram, PrintsThenHaltsOnInvalidInstruction) {
     const Board& board = GetParam();
-    ProcessRun run = board.run("hello");
+    process_result run = board.run("hello");
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
     EXPECT_EQ(run.err, halt_report);
     EXPECT_EQ(run.exit_status, 0);
@@ -97,7 +97,7 @@ TEST_P(BoardProgram, EchoesInputThenReadsEndlessFF) {
     std::string input;
     for (int i = 0; i < 3000; i++)
         input += static_cast<char>(i % 255); // every byte but $FF
-    ProcessRun run = board.run("echo", input);
+    process_result run = board.run("echo", input);
     EXPECT_EQ(run.out, board.output("echo", input + std::string(4, '\xff')));
     EXPECT_EQ(run.err, halt_report);
     EXPECT_EQ(run.exit_status, 0);
@@ -105,7 +105,7 @@ TEST_P(BoardProgram, EchoesInputThenReadsEndlessFF) {
 
 TEST_P(BoardProgram, EmptyInputReadsFF) {
     const Board& board = GetParam();
-    ProcessRun run = board.run("echo");
+    process_result run = board.run("echo");
     EXPECT_EQ(run.out, board.output("echo", std::string(4, '\xff')));
     EXPECT_EQ(run.exit_status, 0);
 }
@@ -114,7 +114,7 @@ TEST_P(BoardProgram, EmptyInputReadsFF) {
 // (on a port, the data byte would go out and the control write reset it).
 TEST_P(BoardProgram, OtherBuildsWindowIsRam) {
     const Board& board = GetParam();
-    ProcessRun run = board.run("window", "k");
+    process_result run = board.run("window", "k");
     EXPECT_EQ(run.out, board.output("window", "RW"));
     EXPECT_EQ(run.err, halt_report);
     EXPECT_EQ(run.exit_status, 0);
@@ -126,7 +126,7 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
     const std::vector<std::vector<std::string>> argument_lists = {
         {"my-board"}, {"my-board", board.image("hello"), board.image("hello")}};
     for (const auto& argv : argument_lists) {
-        ProcessRun run = run_process(*board.binary, argv, "");
+        process_result run = run_process(*board.binary, argv, "");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, usage);
         EXPECT_EQ(run.exit_status, 1);
@@ -143,7 +143,7 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
          "unknown option: --backspace=tab\n"},
     };
     for (const Case& c : wrong_options) {
-        ProcessRun run = run_process(*board.binary, c.argv, "");
+        process_result run = run_process(*board.binary, c.argv, "");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, board.program_name() + ": " + c.message + usage);
         EXPECT_EQ(run.exit_status, 1);
@@ -156,7 +156,7 @@ TEST_P(BoardProgram, WrongArgumentCounts) {
 TEST_P(BoardProgram, HelpAndVersion) {
     const Board& board = GetParam();
     for (const char* option : {"-h", "--help"}) {
-        ProcessRun run = run_process(*board.binary, {"my-board", option}, "");
+        process_result run = run_process(*board.binary, {"my-board", option}, "");
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind(board.usage(), 0), 0u) << run.out;
@@ -167,7 +167,7 @@ TEST_P(BoardProgram, HelpAndVersion) {
              {"--trace FILE", "--raw-input", "--exit-at-eof", "--backspace=del"})
             EXPECT_NE(run.out.find(documented), std::string::npos) << documented << ": " << run.out;
     }
-    ProcessRun run = run_process(*board.binary, {"my-board", "--version", "no-such-file"}, "");
+    process_result run = run_process(*board.binary, {"my-board", "--version", "no-such-file"}, "");
     EXPECT_EQ(run.exit_status, 0);
     std::string program = std::string(board.name) == "Tavo" ? "tavo " : "tavo-srec ";
     EXPECT_EQ(run.out.rfind(program, 0), 0u) << run.out;
@@ -188,7 +188,7 @@ protected:
 TEST_P(BoardFiles, UnreadableFile) {
     const Board& board = GetParam();
     std::string missing = dir + "/missing" + board.extension;
-    ProcessRun run = run_process(*board.binary, {*board.binary, missing}, "");
+    process_result run = run_process(*board.binary, {*board.binary, missing}, "");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, missing + ": No such file or directory\n");
     EXPECT_EQ(run.exit_status, 1);
@@ -211,7 +211,7 @@ TEST_P(BoardFiles, WithoutEndRecordStartsAtZero) {
     ASSERT_TRUE(found_end);
     std::string path = dir + "/no-end" + board.extension;
     std::ofstream(path, std::ios::binary) << without_end;
-    ProcessRun run = run_process(*board.binary, {*board.binary, path}, "");
+    process_result run = run_process(*board.binary, {*board.binary, path}, "");
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
     EXPECT_EQ(run.err.rfind(path + ": warning: no end record, the program starts at 0000\n", 0), 0u)
         << run.err;
@@ -225,7 +225,7 @@ TEST_P(BoardFiles, WithoutEndRecordStartsAtZero) {
 TEST_P(BoardFiles, TraceWritesALinePerInstruction) {
     const Board& board = GetParam();
     std::string first = dir + "/first.trace", second = dir + "/second.trace";
-    ProcessRun run =
+    process_result run =
         run_process(*board.binary, {*board.binary, "--trace", first, board.image("hello")}, "");
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n"));
     EXPECT_EQ(run.err, halt_report);
@@ -249,7 +249,7 @@ TEST_P(BoardFiles, TraceWritesALinePerInstruction) {
 TEST_P(BoardFiles, TraceFileThatCannotBeWritten) {
     const Board& board = GetParam();
     std::string trace = dir + "/no-such-folder/t.trace";
-    ProcessRun run =
+    process_result run =
         run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, trace + ": No such file or directory\n");
@@ -260,7 +260,7 @@ TEST_P(BoardFiles, TraceFileThatCannotBeWritten) {
 // program's output still comes before the halt report.
 TEST_P(BoardProgram, OutputComesBeforeTheHaltReport) {
     const Board& board = GetParam();
-    ProcessRun run = run_process(
+    process_result run = run_process(
         "/bin/sh", {"sh", "-c", "exec \"$0\" \"$1\" 2>&1", *board.binary, board.image("hello")},
         "");
     EXPECT_EQ(run.out, board.output("hello", "Hello, board!\r\n") + halt_report);
@@ -309,7 +309,7 @@ TEST_P(BoardProgram, WaitForInterruptEndsTheRun) {
     for (auto [program, report] :
          {std::pair{"wait", "\r\ninvalid wait for interrupt : pc = [010b], ir = [003c]\r\n"},
           std::pair{"sync", "\r\ninvalid wait for interrupt : pc = [0106], ir = [0013]\r\n"}}) {
-        ProcessRun run = board.run(program);
+        process_result run = board.run(program);
         EXPECT_EQ(run.out, board.output(program, "A")) << program;
         EXPECT_EQ(run.err, report);
         EXPECT_EQ(run.exit_status, 0);
@@ -320,7 +320,7 @@ TEST_P(BoardProgram, WaitForInterruptEndsTheRun) {
 // record at once: a device with no line end at all is no program.
 TEST_P(BoardProgram, EndlessLineIsRefusedAtOnce) {
     const Board& board = GetParam();
-    ProcessRun run = run_process(*board.binary, {*board.binary, "/dev/zero"}, "");
+    process_result run = run_process(*board.binary, {*board.binary, "/dev/zero"}, "");
     std::string kind = std::string(board.extension) == ".hex" ? "Intel HEX record" : "S-record";
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "/dev/zero:1: line longer than any " + kind + "\n");
@@ -352,16 +352,16 @@ TEST_P(BoardFiles, SessionFromAFileArrivesWhole) {
     };
     const std::string transcript = ">10 FOR I=1 TO 5\r\n>RUN\r\n>PRINT PEEK(16384)\r\n>";
 
-    ProcessRun paced = run({});
+    process_result paced = run({});
     EXPECT_EQ(paced.out, board.output("basic", transcript));
     EXPECT_EQ(paced.err, halt_report);
     EXPECT_EQ(paced.exit_status, 0);
     EXPECT_EQ(board.run("basic", session).out, board.output("basic", transcript)) << "piped";
 
-    ProcessRun raw = run({"--raw-input"});
+    process_result raw = run({"--raw-input"});
     EXPECT_EQ(raw.out, board.output("basic", ">10 FOR I=1 TO 5\r\n>)\r\n>"));
 
-    ProcessRun to_the_end = run({"--exit-at-eof"});
+    process_result to_the_end = run({"--exit-at-eof"});
     EXPECT_EQ(to_the_end.out, board.output("basic", transcript));
     EXPECT_EQ(to_the_end.err, "");
     EXPECT_EQ(to_the_end.exit_status, 0);
@@ -375,7 +375,7 @@ TEST_P(BoardFiles, FailedOutputIsStatusOne) {
     const Board& board = GetParam();
     std::string name = board.program_name();
     if (access("/dev/full", W_OK) == 0) {
-        ProcessRun full = run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
+        process_result full = run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
             int fd = open("/dev/full", O_WRONLY);
             dup2(fd, 1);
             close(fd);
@@ -395,7 +395,7 @@ TEST_P(BoardFiles, FailedOutputIsStatusOne) {
     EXPECT_EQ(too_large.err, halt_report + name + ": standard output: File too large\n");
     EXPECT_EQ(too_large.exit_status, 1) << "a file size limit is a failed write, not a death";
     std::string trace = dir + "/t.trace";
-    ProcessRun closed =
+    process_result closed =
         run_process(*board.binary, {*board.binary, "--trace", trace, board.image("hello")}, "",
                     [] { close(1); });
     EXPECT_EQ(closed.err, halt_report + name + ": standard output: Bad file descriptor\n");
@@ -425,7 +425,7 @@ TEST(BoardExample, UppercasesInputLines) {
     }
     for (const Board& board : boards) {
         std::string image = examples + "/upper" + board.extension;
-        ProcessRun run = run_process(*board.binary, {*board.binary, image}, input);
+        process_result run = run_process(*board.binary, {*board.binary, image}, input);
         std::string prefix = std::string(board.extension) == ".s19" ? loading_line(image) : "";
         EXPECT_EQ(run.out,
                   prefix + "Tavo board - type lines, end with Ctrl-D\r\n" + expected + "BYE\r\n")

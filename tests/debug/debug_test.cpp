@@ -15,8 +15,8 @@
 #include <utmp.h>
 #include <vector>
 
-#include "tests/board/process.h"
 #include "tests/os9/modules/module_run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -24,25 +24,11 @@ const std::string sources = DEBUG_SOURCES;
 constexpr char debug_key = 0x1D; // Ctrl-]: the board's escape key in serial mode
 constexpr char quit_key = 0x1C;  // Ctrl-\: the terminal's quit key, os9run's debug key
 
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (const std::string& s : strings)
-        result.push_back(const_cast<char*>(s.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
 // tavo-asm with the arguments; the test stops when it fails.
 void assemble(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{TAVO_ASM_BIN};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessRun run = run_process(TAVO_ASM_BIN, argv, "");
+    process_result run = run_process(TAVO_ASM_BIN, argv, "");
     ASSERT_EQ(run.exit_status, 0) << run.err;
 }
 
@@ -98,9 +84,9 @@ bool start_on_terminal(pty_session& terminal, const std::string& binary,
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (environment)
-            execve(binary.c_str(), pointers(argv).data(), pointers(variables).data());
+            execve(binary.c_str(), exec_pointers(argv).data(), exec_pointers(variables).data());
         else
-            execv(binary.c_str(), pointers(argv).data());
+            execv(binary.c_str(), exec_pointers(argv).data());
         _exit(127);
     }
     return terminal.child > 0;
@@ -108,8 +94,8 @@ bool start_on_terminal(pty_session& terminal, const std::string& binary,
 
 // Waits until the terminal's local modes have the bits of on and none of off.
 bool terminal_mode_becomes(const pty_session& terminal, tcflag_t on, tcflag_t off) {
-    long deadline = now_ms() + 10000;
-    while (now_ms() < deadline) {
+    long deadline = monotonic_ms() + 10000;
+    while (monotonic_ms() < deadline) {
         tcflag_t modes = terminal.attributes().c_lflag;
         if ((modes & on) == on && (modes & off) == 0) return true;
         usleep(10000);
@@ -119,9 +105,9 @@ bool terminal_mode_becomes(const pty_session& terminal, tcflag_t on, tcflag_t of
 
 // Reads the terminal until text appears after position from.
 bool expect_after(pty_session& terminal, const std::string& text, size_t from) {
-    long deadline = now_ms() + 10000;
+    long deadline = monotonic_ms() + 10000;
     while (terminal.screen.find(text, from) == std::string::npos) {
-        if (now_ms() > deadline) return false;
+        if (monotonic_ms() > deadline) return false;
         terminal.expect(std::string(1, '\0'), 50); // what has arrived meanwhile
     }
     return true;
@@ -283,8 +269,8 @@ TEST(BoardDebugger, OnPipesItsOutputStaysOutOfTheProgramsOutput) {
     board_program twice = build_board_program(folder, "twice");
     // The debugger has read its commands up to the c when the program runs,
     // so the program's status reads find the input at its end.
-    ProcessRun run = run_process(TAVO_BIN, {TAVO_BIN, "--debug", twice.image}, "s\nr b=1\nc\n",
-                                 [] { setsid(); });
+    process_result run = run_process(TAVO_BIN, {TAVO_BIN, "--debug", twice.image}, "s\nr b=1\nc\n",
+                                     [] { setsid(); });
     EXPECT_EQ(run.out, "6\r\n");
     EXPECT_NE(run.err.find("(debug) 0100| 10 ce 80 00    LDS #$8000"), std::string::npos)
         << run.err;
@@ -318,7 +304,7 @@ TEST(BoardDebugger, UnusableOptionsAreRefusedBeforeTheRun) {
     for (const refusal& c : cases) {
         std::vector<std::string> argv{TAVO_BIN};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        ProcessRun run = run_process(TAVO_BIN, argv, "", [] { setsid(); });
+        process_result run = run_process(TAVO_BIN, argv, "", [] { setsid(); });
         EXPECT_EQ(run.exit_status, 1) << c.message;
         EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
         EXPECT_EQ(run.out, "");
@@ -393,8 +379,8 @@ void enter_without_terminal(const os9_session& session) {
 TEST(Os9Debugger, AnInvalidInstructionStopsBeforeTheReport) {
     os9_session session;
     install_module(session, "dbgbad");
-    ProcessRun run = run_process(OS9RUN_BIN, {OS9RUN_BIN, "--debug", "dbgbad"}, "c\nm pc-2 2\nc\n",
-                                 [&] { enter_without_terminal(session); });
+    process_result run = run_process(OS9RUN_BIN, {OS9RUN_BIN, "--debug", "dbgbad"},
+                                     "c\nm pc-2 2\nc\n", [&] { enter_without_terminal(session); });
     size_t stop = run.err.find("invalid instruction (transfer register)");
     size_t report = run.err.find("invalid transfer register : pc = [");
     ASSERT_NE(stop, std::string::npos) << run.err;
@@ -409,7 +395,7 @@ TEST(Os9Debugger, OnPipesTheCommandsComeFromStandardInput) {
     install_module(session, "dbgfork");
     install_module(session, "dbgkid");
     std::vector<std::string> argv{OS9RUN_BIN, "--break", "$0855", "dbgfork"};
-    ProcessRun run =
+    process_result run =
         run_process(OS9RUN_BIN, argv, "r a=4\nc\n", [&] { enter_without_terminal(session); });
     EXPECT_EQ(run.out.substr(0, 1), "8") << run.err;
     EXPECT_NE(run.out.find("kid"), std::string::npos) << run.out;

@@ -7,6 +7,7 @@
 
 #include "frame/loaders.h"
 #include "tests/frame/test_machine.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -17,15 +18,9 @@ using testing::internal::GetCapturedStdout;
 
 class Loaders : public testing::Test {
 protected:
-    std::string dir;
+    scratch_directory folder{"tavo-loaders-"};
+    std::string dir = folder.path();
     MotorolaMachine machine;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/tavo-loaders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
     std::string fixture(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;

@@ -11,7 +11,7 @@
 
 #include "tests/os9/kernel/kernel_fixture.h"
 #include "tests/os9/kernel/module_builder.h"
-#include "tests/reliability/program_run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -57,13 +57,13 @@ const board boards[] = {
 
 class board_files : public testing::TestWithParam<board> {
 protected:
-    temporary_directory work;
+    scratch_directory work;
 
-    program_run run(const std::vector<uint8_t>& image) const {
+    process_result run(const std::vector<uint8_t>& image) const {
         const board& b = GetParam();
         std::string file = std::string("image") + b.extension;
-        work.write_file(file, image);
-        work.write_file("stdin", {});
+        work.write_bytes(file, image);
+        work.write_bytes("stdin", {});
         // A program that loaded nothing may run without end on the empty
         // image; it is stopped after a while.
         return run_program(b.binary, {file}, {}, work.path(), work.path() + "/stdin", 2000);
@@ -89,28 +89,28 @@ TEST_P(board_files, BrokenImagesAreRefusedClearly) {
                                 (b.extension == std::string(".hex") ? ": not an Intel HEX file\n"
                                                                     : ": not an S-record file\n");
     for (const bad_file& file : files) {
-        program_run result = run(file.bytes);
+        process_result result = run(file.bytes);
         EXPECT_FALSE(result.stopped) << file.what;
         EXPECT_EQ(result.signal, 0) << file.what;
         EXPECT_EQ(result.exit_status, 1) << file.what;
-        EXPECT_EQ(result.errors, refusal) << file.what;
+        EXPECT_EQ(result.err, refusal) << file.what;
     }
 }
 
 TEST_P(board_files, AWellFormedImageHalts) {
-    program_run result = run(bytes_of(GetParam().image));
+    process_result result = run(bytes_of(GetParam().image));
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "\r\ninvalid transfer register : pc = [0102], ir = [001f]\r\n");
+    EXPECT_EQ(result.err, "\r\ninvalid transfer register : pc = [0102], ir = [001f]\r\n");
 }
 
 TEST_P(board_files, AFileNameOf2000CharactersCannotBeOpened) {
     const board& b = GetParam();
-    work.write_file("stdin", {});
-    program_run result = run_program(b.binary, {std::string(2000, 'f') + b.extension}, {},
+    work.write_bytes("stdin", {});
+    process_result result = run_program(b.binary, {std::string(2000, 'f') + b.extension}, {},
                                      work.path(), work.path() + "/stdin", deadline_ms);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, std::string(2000, 'f') + b.extension + ": File name too long\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(2000, 'f') + b.extension + ": File name too long\n");
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -121,22 +121,22 @@ INSTANTIATE_TEST_SUITE_P(Boards, board_files, testing::ValuesIn(boards),
 
 class runner_input : public testing::Test {
 protected:
-    temporary_directory root; // the OS-9 root, with CMDS
-    temporary_directory work; // the working directory: the data directory
+    scratch_directory root; // the OS-9 root, with CMDS
+    scratch_directory work; // the working directory: the data directory
 
     void install(const std::string& command, const std::vector<uint8_t>& bytes) const {
-        root.write_file("CMDS/" + command, bytes);
+        root.write_bytes("CMDS/" + command, bytes);
     }
-    program_run run(const std::vector<std::string>& arguments,
+    process_result run(const std::vector<std::string>& arguments,
                     const std::string& input = "") const {
-        work.write_file("stdin", bytes_of(input));
+        work.write_bytes("stdin", bytes_of(input));
         return run_program(OS9RUN_BIN, arguments, {"OSNINEDIR=" + root.path()}, work.path(),
                            work.path() + "/stdin", deadline_ms);
     }
     // Installs the program and runs it; it is expected to end by itself.
-    program_run run_module(const module_fields& fields, const std::string& input = "") const {
+    process_result run_module(const module_fields& fields, const std::string& input = "") const {
         install(fields.name, build_module(fields));
-        program_run result = run({fields.name}, input);
+        process_result result = run({fields.name}, input);
         EXPECT_FALSE(result.stopped) << fields.name;
         EXPECT_EQ(result.signal, 0) << fields.name;
         return result;
@@ -187,18 +187,18 @@ TEST_F(runner_input, ModuleFilesThatCannotBeStartedAreRefused) {
     };
     for (const bad_module& module : modules) {
         install("bad", module.bytes);
-        program_run result = run({"bad"});
-        EXPECT_EQ(result.output, "") << module.what;
-        EXPECT_EQ(result.errors, module.line) << module.what;
+        process_result result = run({"bad"});
+        EXPECT_EQ(result.out, "") << module.what;
+        EXPECT_EQ(result.err, module.line) << module.what;
         EXPECT_EQ(result.exit_status, 1) << module.what;
     }
 }
 
 TEST_F(runner_input, ACommandNameThatDoesNotFitIsABadPathName) {
     for (size_t length : {600, 2000}) {
-        program_run result = run({std::string(length, 'c')});
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\n") << length;
+        process_result result = run({std::string(length, 'c')});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "ERROR #215 - Bad Path Name\n") << length;
         EXPECT_EQ(result.exit_status, 1) << length;
     }
 }
@@ -206,14 +206,14 @@ TEST_F(runner_input, ACommandNameThatDoesNotFitIsABadPathName) {
 // A root that no host path can hold: the command cannot be opened.
 TEST_F(runner_input, AnOsninedirOf2000CharactersFindsNoCommand) {
     install("prog", build_module({.name = "prog", .body = {0x5F, 0x10, 0x3F, 0x06}}));
-    work.write_file("stdin", {});
-    program_run result =
+    work.write_bytes("stdin", {});
+    process_result result =
         run_program(OS9RUN_BIN, {"prog"}, {"OSNINEDIR=" + root.path() + std::string(2000, '/')},
                     work.path(), work.path() + "/stdin", deadline_ms);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1),
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
               "ERROR #216 - Path Name Not Found\n");
-    EXPECT_NE(result.errors.find("os9run: no module prog in "), std::string::npos) << result.errors;
+    EXPECT_NE(result.err.find("os9run: no module prog in "), std::string::npos) << result.err;
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -257,9 +257,9 @@ TEST_F(runner_input, PathNamesOf2000CharactersAreBadPathNames) {
          {std::string(2000, 'n') + "\r", "/dd/" + std::string(1996, 'n') + "\r"}) {
         for (const name_service& service : services) {
             // U points at the CR at the end of the name: an empty parameter string.
-            program_run result = run_module(call_and_exit(service.code, service.a, name, 0,
+            process_result result = run_module(call_and_exit(service.code, service.a, name, 0,
                                                           static_cast<uint16_t>(name.size() - 1)));
-            EXPECT_EQ(result.errors, "ERROR #215 - Bad Path Name\n") << service.what;
+            EXPECT_EQ(result.err, "ERROR #215 - Bad Path Name\n") << service.what;
             EXPECT_EQ(result.exit_status, 215) << service.what;
         }
     }
@@ -270,8 +270,8 @@ TEST_F(runner_input, AParameterStringWithoutCrIsRefused) {
     // A parameter string of 300 letters and no CR, then the name.
     std::string text = std::string(300, 'p') + "prog\r";
     for (uint8_t code : {sc::fork, sc::chain}) {
-        program_run result = run_module(call_and_exit(code, 0x11, text, 300, 0));
-        EXPECT_EQ(result.errors, "ERROR #230 - Illegal Parameter Area\n") << int{code};
+        process_result result = run_module(call_and_exit(code, 0x11, text, 300, 0));
+        EXPECT_EQ(result.err, "ERROR #230 - Illegal Parameter Area\n") << int{code};
         EXPECT_EQ(result.exit_status, 230) << int{code};
     }
 }
@@ -325,17 +325,17 @@ TEST_F(runner_input, ServiceCallsWithXAtTheLastByteOfMemory) {
         .os9(sc::write)
         .bytes({0x5F})
         .os9(sc::exit);
-    program_run result = run_module({.name = "edge", .body = c.finish()}, "zz\n");
+    process_result result = run_module({.name = "edge", .body = c.finish()}, "zz\n");
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.err, "");
     // The two writes put out the one byte at $FFFF, then the record follows.
-    ASSERT_EQ(result.output.size(), 2 + sizeof calls / sizeof calls[0] * 3) << result.output;
-    EXPECT_EQ(result.output.substr(0, 2), "aa");
+    ASSERT_EQ(result.out.size(), 2 + sizeof calls / sizeof calls[0] * 3) << result.out;
+    EXPECT_EQ(result.out.substr(0, 2), "aa");
     for (size_t i = 0; i < sizeof calls / sizeof calls[0]; i++) {
         const call& k = calls[i];
-        auto carry = static_cast<uint8_t>(result.output[2 + 3 * i]);
-        auto b = static_cast<uint8_t>(result.output[3 + 3 * i]);
-        auto y = static_cast<uint8_t>(result.output[4 + 3 * i]);
+        auto carry = static_cast<uint8_t>(result.out[2 + 3 * i]);
+        auto b = static_cast<uint8_t>(result.out[3 + 3 * i]);
+        auto y = static_cast<uint8_t>(result.out[4 + 3 * i]);
         EXPECT_EQ(carry, k.carry) << k.what;
         if (k.carry) {
             EXPECT_EQ(b, k.error) << k.what;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/os9/kernel/kernel_fixture.h"
-#include "tests/reliability/program_run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int deadline_ms = 20000;
 
 class lost_output : public ::testing::Test {
 protected:
-    temporary_directory work;
+    scratch_directory work;
 
     // No OSNINEDIR and a HOME without OS9: the root that comes with os9run.
     std::vector<std::string> environment() const {
@@ -28,13 +28,13 @@ protected:
         return {"HOME=" + work.path(), std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
     }
     void write(const std::string& name, const std::string& bytes) const {
-        work.write_file(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        work.write_bytes(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     std::string read(const std::string& name) const {
-        std::vector<uint8_t> bytes = work.read_file(name);
+        std::vector<uint8_t> bytes = work.read_bytes(name);
         return {bytes.begin(), bytes.end()};
     }
-    program_run os9run(const std::vector<std::string>& arguments, const std::string& input = "",
+    process_result os9run(const std::vector<std::string>& arguments, const std::string& input = "",
                        const std::function<void()>& in_child = {}) const {
         write("stdin", input);
         return run_program(OS9RUN_BIN, arguments, environment(), work.path(),
@@ -61,13 +61,13 @@ void stdout_to(const char* device) {
 
 TEST_F(lost_output, ACopyToAFullDiskIsMediaFull) {
     write("source", std::string(10000, 'c'));
-    program_run copy = os9run({"copy", "source", "copied"}, "", [] { limit_file_size(1000); });
+    process_result copy = os9run({"copy", "source", "copied"}, "", [] { limit_file_size(1000); });
     EXPECT_EQ(copy.exit_status, 248);
-    EXPECT_EQ(copy.errors, "copy: copied: ERROR #248 - Media Full\n");
+    EXPECT_EQ(copy.err, "copy: copied: ERROR #248 - Media Full\n");
     EXPECT_EQ(read("copied"), std::string(1000, 'c'));
 
-    program_run list = os9run({"shell", "list source >listed"}, "", [] { limit_file_size(1000); });
-    EXPECT_NE(list.errors.find("ERROR #248 - Media Full"), std::string::npos) << list.errors;
+    process_result list = os9run({"shell", "list source >listed"}, "", [] { limit_file_size(1000); });
+    EXPECT_NE(list.err.find("ERROR #248 - Media Full"), std::string::npos) << list.err;
     EXPECT_FALSE(list.stopped);
 }
 
@@ -75,24 +75,24 @@ TEST_F(lost_output, ACopyToAFullDiskIsMediaFull) {
 // message, wherever in the run it failed; a closed standard output takes
 // no file's place.
 TEST_F(lost_output, StandardOutputThatCannotBeWrittenEndsTheRunWithStatus1) {
-    program_run full = os9run({"echo", "hi"}, "", [] { stdout_to("/dev/full"); });
+    process_result full = os9run({"echo", "hi"}, "", [] { stdout_to("/dev/full"); });
     EXPECT_EQ(full.exit_status, 1);
-    EXPECT_EQ(full.errors, "os9run: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(full.err, "os9run: cannot write to standard output: No space left on device\n");
 
-    program_run closed = os9run({"echo", "hi"}, "", [] { close(1); });
+    process_result closed = os9run({"echo", "hi"}, "", [] { close(1); });
     EXPECT_EQ(closed.exit_status, 1);
-    EXPECT_EQ(closed.errors,
+    EXPECT_EQ(closed.err,
               "ERROR #245 - Write Error\nos9run: cannot write to standard output: Bad file descriptor\n");
 
-    program_run child = os9run({"shell", "echo hi"}, "", [] { stdout_to("/dev/full"); });
+    process_result child = os9run({"shell", "echo hi"}, "", [] { stdout_to("/dev/full"); });
     EXPECT_EQ(child.exit_status, 1) << "the command was a child of the shell";
 
-    program_run tee = os9run({"tee", "t.txt"}, "abc\n", [] { close(1); });
+    process_result tee = os9run({"tee", "t.txt"}, "abc\n", [] { close(1); });
     EXPECT_EQ(tee.exit_status, 1);
     EXPECT_EQ(std::string("abc\r").find(read("t.txt")), 0u)
         << "only the file's own copy: " << read("t.txt");
 
-    program_run help = os9run({"--help"}, "", [] { stdout_to("/dev/full"); });
+    process_result help = os9run({"--help"}, "", [] { stdout_to("/dev/full"); });
     EXPECT_EQ(help.exit_status, 1);
 }
 
@@ -108,32 +108,32 @@ TEST_F(lost_output, AStandardOutputReaderThatLeftIsNoFailure) {
             signal(SIGPIPE, disposition);
         };
     };
-    program_run killed = os9run({"echo", "hi"}, "", reader_gone(SIG_DFL));
+    process_result killed = os9run({"echo", "hi"}, "", reader_gone(SIG_DFL));
     EXPECT_EQ(killed.signal, SIGPIPE);
-    program_run ignored = os9run({"echo", "hi"}, "", reader_gone(SIG_IGN));
+    process_result ignored = os9run({"echo", "hi"}, "", reader_gone(SIG_IGN));
     EXPECT_EQ(ignored.exit_status, 0);
-    EXPECT_EQ(ignored.errors, "");
+    EXPECT_EQ(ignored.err, "");
 }
 
 TEST_F(lost_output, APipelineWhoseReaderEndsFirstEnds) {
     write_big("big");
-    program_run echo = os9run({"shell", "list big ! echo x"});
+    process_result echo = os9run({"shell", "list big ! echo x"});
     EXPECT_FALSE(echo.stopped) << "the writer waited for ever";
-    EXPECT_EQ(echo.output, "x\n");
-    EXPECT_NE(echo.errors.find("ERROR #245 - Write Error"), std::string::npos) << echo.errors;
+    EXPECT_EQ(echo.out, "x\n");
+    EXPECT_NE(echo.err.find("ERROR #245 - Write Error"), std::string::npos) << echo.err;
 
     // The host pipe's reader ends after a line: the last command dies of the
     // broken pipe, and the first must not wait for it.
     write("stdin", "");
     std::string command = std::string("'") + OS9RUN_BIN + "' shell 'list big ! tee' | head -1";
-    program_run head = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
+    process_result head = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
                                    work.path() + "/stdin", deadline_ms);
     EXPECT_FALSE(head.stopped) << "the pipeline waited for ever";
-    EXPECT_EQ(head.output, "line 1\n");
+    EXPECT_EQ(head.out, "line 1\n");
 
     // A reader that reads nothing (list without a name only says how it is used).
     command = std::string("'") + OS9RUN_BIN + "' shell 'list big ! list' | head -1";
-    program_run usage = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
+    process_result usage = run_program("/bin/sh", {"-c", command}, environment(), work.path(),
                                     work.path() + "/stdin", deadline_ms);
     EXPECT_FALSE(usage.stopped) << "the pipeline waited for ever";
 }

@@ -167,7 +167,7 @@ int zombie_children(pid_t pid) {
 
 class soak : public testing::Test {
 protected:
-    temporary_directory root;
+    scratch_directory root;
     pid_t runner = -1;
     int to_runner = -1;   // the runner's standard input
     int from_runner = -1; // its standard error
@@ -234,9 +234,9 @@ protected:
 };
 
 TEST_F(soak, ForkedPipelinesLeaveNoDescriptorsAndNoZombies) {
-    root.write_file("CMDS/soak", build_module(soak_program()));
-    root.write_file("CMDS/writer", build_module(writer_program()));
-    root.write_file("CMDS/reader", build_module(reader_program()));
+    root.write_bytes("CMDS/soak", build_module(soak_program()));
+    root.write_bytes("CMDS/writer", build_module(writer_program()));
+    root.write_bytes("CMDS/reader", build_module(reader_program()));
     long deadline_at = now_ms() + deadline_ms;
     start();
 

@@ -17,21 +17,6 @@
 #include "os9/io/fdes.h"
 #include "os9/io/hostnode.h"
 
-temp_dir::temp_dir() {
-    char pattern[] = "/tmp/os9io.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) abort();
-    path_ = made;
-}
-
-temp_dir::~temp_dir() {
-    // Tests may leave read-only directories behind.
-    std::error_code ignored;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        if (entry.is_directory(ignored)) chmod(entry.path().c_str(), 0755);
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void write_host_file(const std::string& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));

@@ -10,19 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "os9/kernel/os9.h"
-
-// A directory made with mkdtemp and removed with everything in it.
-class temp_dir {
-public:
-    temp_dir();
-    ~temp_dir();
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+#include "tests/support/scratch_directory.h"
 
 // Host-side file helpers.
 void write_host_file(const std::string& path, std::string_view content);
@@ -42,7 +30,7 @@ protected:
     static constexpr uint16_t name_area = 0x1000;
     static constexpr uint16_t buffer_area = 0x2000;
 
-    temp_dir base;
+    scratch_directory base;
     std::string root; // the OS-9 root: OSNINEDIR
     std::string work; // the host's current directory: the data directory
     os9* m = nullptr;

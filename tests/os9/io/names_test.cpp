@@ -235,7 +235,7 @@ bool can_chroot() {
 
 TEST(IoDeviceTable, TakesHostTopLevelDirectoriesAndLinksToThem) {
     if (!can_chroot()) GTEST_SKIP() << "chroot is not permitted";
-    temp_dir top;
+    scratch_directory top;
     mkdir((top.path() + "/alpha").c_str(), 0755);
     mkdir((top.path() + "/.hidden").c_str(), 0755);
     write_host_file(top.path() + "/plain", "not a directory");
@@ -255,7 +255,7 @@ TEST(IoDeviceTable, TakesHostTopLevelDirectoriesAndLinksToThem) {
 
 TEST(IoDeviceTable, FillsItsThirtyTwoSlotsAndLeavesTheRestOut) {
     if (!can_chroot()) GTEST_SKIP() << "chroot is not permitted";
-    temp_dir top;
+    scratch_directory top;
     for (int i = 0; i < 40; i++)
         mkdir((top.path() + "/dir" + std::to_string(i)).c_str(), 0755);
     EXPECT_TRUE(with_host_root(top.path(), [](os9* machine) {

@@ -93,7 +93,7 @@ TEST_F(dispatch_test, SetTimeIsAcceptedAndDoesNothing) {
 }
 
 TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
-    root.write_file("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
+    root.write_bytes("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
     machine->trace_calls = true;
     child_result result = run_in_child(root.path(), [&] {
         put_text(0x2000, "lib\r");
@@ -127,7 +127,7 @@ TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
 }
 
 TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {
-    root.write_file("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
+    root.write_bytes("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
     machine->set_trace(1);
     child_result result = run_in_child(root.path(), [&] {
         put_text(0x2000, "/d0/cmds\r");

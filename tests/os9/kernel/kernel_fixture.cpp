@@ -43,30 +43,6 @@ child_result run_in_child(const std::string& directory, const std::function<void
     return result;
 }
 
-temporary_directory::temporary_directory() {
-    char pattern[] = "/tmp/os9kernel-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    directory = pattern;
-}
-
-temporary_directory::~temporary_directory() {
-    std::filesystem::remove_all(directory);
-}
-
-void temporary_directory::write_file(const std::string& relative,
-                                     const std::vector<uint8_t>& bytes) const {
-    std::filesystem::path path = directory + "/" + relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> temporary_directory::read_file(const std::string& relative) const {
-    std::string text = read_text(directory + "/" + relative);
-    return {text.begin(), text.end()};
-}
-
 void kernel_test::SetUp() {
     std::filesystem::create_directory(root.path() + "/CMDS");
     setenv("OSNINEDIR", root.path().c_str(), 1);

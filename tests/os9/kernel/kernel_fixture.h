@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os9/kernel/os9.h"
+#include "tests/support/scratch_directory.h"
 
 struct child_result {
     int exit_status = -1; // -1 when the child did not exit normally
@@ -21,24 +22,9 @@ struct child_result {
 // in directory. A body that returns ends the child with status 100.
 child_result run_in_child(const std::string& directory, const std::function<void()>& body);
 
-// A fresh temporary directory, removed with everything in it at the end.
-class temporary_directory {
-public:
-    temporary_directory();
-    ~temporary_directory();
-    temporary_directory(const temporary_directory&) = delete;
-    temporary_directory& operator=(const temporary_directory&) = delete;
-    const std::string& path() const { return directory; }
-    void write_file(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-    std::vector<uint8_t> read_file(const std::string& relative) const;
-
-private:
-    std::string directory;
-};
-
 class kernel_test : public ::testing::Test {
 protected:
-    temporary_directory root;
+    scratch_directory root;
     os9* machine = nullptr;
 
     void SetUp() override;
@@ -46,7 +32,7 @@ protected:
 
     // A module file in the execution directory.
     void write_command(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        root.write_file("CMDS/" + name, bytes);
+        root.write_bytes("CMDS/" + name, bytes);
     }
     // Runs the service with the given function code as an SWI2 at
     // call_address would; PC then points past the code byte.

@@ -28,19 +28,19 @@ struct run_result {
 
 class runner_test : public ::testing::Test {
 protected:
-    temporary_directory root; // the OS-9 root, with CMDS
-    temporary_directory work; // the host working directory of the run
+    scratch_directory root; // the OS-9 root, with CMDS
+    scratch_directory work; // the host working directory of the run
     std::vector<std::string> environment;
     std::string program = OS9RUN_BIN;
 
     void SetUp() override { environment = {"OSNINEDIR=" + root.path()}; }
 
     void install(const std::string& command, const module_fields& fields) const {
-        root.write_file("CMDS/" + command, build_module(fields));
+        root.write_bytes("CMDS/" + command, build_module(fields));
     }
 
     pid_t spawn(const std::vector<std::string>& arguments, const std::string& input) const {
-        work.write_file("stdin", {input.begin(), input.end()});
+        work.write_bytes("stdin", {input.begin(), input.end()});
         std::string in = work.path() + "/stdin", out = work.path() + "/stdout",
                     err = work.path() + "/stderr";
         fflush(nullptr);
@@ -69,7 +69,7 @@ protected:
         waitpid(child, &status, 0);
         run_result result;
         result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::vector<uint8_t> out = work.read_file("stdout"), err = work.read_file("stderr");
+        std::vector<uint8_t> out = work.read_bytes("stdout"), err = work.read_bytes("stderr");
         result.output.assign(out.begin(), out.end());
         result.errors.assign(err.begin(), err.end());
         return result;
@@ -84,7 +84,7 @@ protected:
     void install_program() {
         std::ifstream original(OS9RUN_BIN, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(original), {}};
-        root.write_file("bin/os9run", bytes);
+        root.write_bytes("bin/os9run", bytes);
         program = root.path() + "/bin/os9run";
         chmod(program.c_str(), 0755);
     }
@@ -179,7 +179,7 @@ TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
     EXPECT_EQ(result.exit_status, 1);
 
     environment = {"HOME=" + root.path()};
-    root.write_file("OS9/CMDS/other", build_module(echo_parameters("other")));
+    root.write_bytes("OS9/CMDS/other", build_module(echo_parameters("other")));
     result = run({"dir"});
     EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n"
                              "os9run: no module dir in " +
@@ -195,7 +195,7 @@ TEST_F(runner_test, AMissingCommandPrintsTheErrorLineAndWhereItLooked) {
 TEST_F(runner_test, AModuleFileTooLargeForMemoryIsNotRun) {
     std::vector<uint8_t> module = build_module(line_and_exit("big", 1, "ran\r", 0));
     module.resize(0xF801, 0);
-    root.write_file("CMDS/big", module);
+    root.write_bytes("CMDS/big", module);
     run_result result = run({"big"});
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "ERROR #207 - Memory Full\n");
@@ -212,7 +212,7 @@ TEST_F(runner_test, WithoutARootTheRunnerRefusesToStart) {
 
 TEST_F(runner_test, WithoutOsninedirOrHomeOs9TheInstalledRootServes) {
     install_program();
-    root.write_file("share/tavo/os9/CMDS/hello",
+    root.write_bytes("share/tavo/os9/CMDS/hello",
                     build_module(line_and_exit("hello", 1, "shared\r", 0)));
     for (const std::vector<std::string>& variables :
          {std::vector<std::string>{}, {"HOME=" + work.path()}}) {
@@ -221,14 +221,14 @@ TEST_F(runner_test, WithoutOsninedirOrHomeOs9TheInstalledRootServes) {
         EXPECT_EQ(result.output, "shared\n") << variables.size();
         EXPECT_EQ(result.exit_status, 0);
     }
-    root.write_file("home/OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
+    root.write_bytes("home/OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
     environment = {"HOME=" + root.path() + "/home"};
     EXPECT_EQ(run({"hello"}).output, "home\n") << "HOME/OS9 comes first";
 }
 
 TEST_F(runner_test, WithoutOsninedirTheRootIsInHome) {
     environment = {"HOME=" + root.path()};
-    root.write_file("OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
+    root.write_bytes("OS9/CMDS/hello", build_module(line_and_exit("hello", 1, "home\r", 0)));
     run_result result = run({"hello"});
     EXPECT_EQ(result.output, "home\n");
     EXPECT_EQ(result.exit_status, 0);
@@ -291,11 +291,11 @@ TEST_F(runner_test, AProgramCopiesAFile) {
     std::vector<uint8_t> data;
     for (int i = 0; i < 1000; i++)
         data.push_back(static_cast<uint8_t>(i * 7));
-    work.write_file("in.bin", data);
+    work.write_bytes("in.bin", data);
     run_result result = run({"copy", "in.bin", "out.bin"});
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(work.read_file("out.bin"), data);
+    EXPECT_EQ(work.read_bytes("out.bin"), data);
 
     result = run({"copy", "missing.bin", "other.bin"});
     EXPECT_EQ(result.errors, "ERROR #216 - Path Name Not Found\n");
@@ -455,7 +455,7 @@ TEST_F(runner_test, AnInterruptEndsTheProgramWithTheHostsStatus) {
     install("forever", {.name = "forever", .body = c.finish()});
     pid_t child = spawn({"forever"}, "");
     // Path 2 is unbuffered: the line shows that the handlers are in place.
-    for (int i = 0; i < 500 && work.read_file("stderr").empty(); i++)
+    for (int i = 0; i < 500 && work.read_bytes("stderr").empty(); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);
     run_result result = finish(child);

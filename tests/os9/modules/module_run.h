@@ -9,24 +9,8 @@
 #include <termios.h>
 #include <vector>
 
-// A fresh temporary directory, removed with everything in it at the end.
-class scratch_directory {
-public:
-    scratch_directory();
-    ~scratch_directory();
-    scratch_directory(const scratch_directory&) = delete;
-    scratch_directory& operator=(const scratch_directory&) = delete;
-    const std::string& path() const { return directory; }
-    std::string file(const std::string& relative) const { return directory + "/" + relative; }
-    // Writes the file, making the folders on its way.
-    void write(const std::string& relative, const std::string& bytes) const;
-    // The file's bytes; empty when it cannot be read.
-    std::string read(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
-
-private:
-    std::string directory;
-};
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_directory.h"
 
 struct os9_result {
     std::string out;
@@ -56,31 +40,9 @@ public:
 };
 
 // os9run on the slave side of a pseudo-terminal, as its controlling
-// terminal; the test types on the master side and reads the screen.
-class pty_session {
+// terminal (see tests/support/pty_session.h).
+class pty_session : public terminal_run {
 public:
-    termios before{};  // the slave's attributes before the run
-    std::string screen; // everything shown so far
-    int exit_status = -1;
-    int signal = 0;
-
     // False when no pseudo-terminal can be had (the test then skips).
     bool start(const os9_session& session, const std::vector<std::string>& arguments);
-    ~pty_session();
-    // Types the text as a person does, one key at a time.
-    void type(const std::string& keys, int pause_ms = 5) const;
-    // Reads the screen until it contains the text; false after timeout_ms.
-    bool expect(const std::string& text, int timeout_ms = 10000);
-    // Waits for os9run to end (killed after timeout_ms); false if it was killed.
-    bool finish(int timeout_ms = 10000);
-    // Reads what the terminal still holds for the screen.
-    void drain();
-    // The slave's attributes now, e.g. after the run.
-    termios attributes() const;
-    bool attributes_restored() const;
-    pid_t child = -1;
-    int master = -1;
-    int slave = -1; // kept open so the attributes can be read after the run
 };
-
-bool same_attributes(const termios& x, const termios& y);
