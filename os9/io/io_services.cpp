@@ -147,7 +147,7 @@ void os9::open_path_at(const char* path, int mode, int create) {
 void os9::i_makdir() {
     char path[full_path_size];
     x = static_cast<uint16_t>(x + make_path(memory + x, path, 0));
-    if (trace_level) fprintf(trace_out(), "'os9::i_mdir: %s\n", path);
+    if (trace_level) fprintf(trace_out(), "'os9::i_makdir: %s\n", path);
     devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->makdir(driver_relative(path, device), 0x1FF) & 0xFF);
@@ -212,7 +212,8 @@ void os9::delete_path(bool in_execution_directory) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x +
                               make_path(memory + x, path, in_execution_directory ? a & EXEC_ : 0));
-    if (trace_level) fprintf(trace_out(), "'os9::i_deletex: %s\n", path);
+    if (trace_level) fprintf(trace_out(), "'os9::%s: %s\n",
+                            in_execution_directory ? "i_deletx" : "i_delete", path);
     devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->delete_file(driver_relative(path, device)) & 0xFF);
@@ -234,7 +235,7 @@ void os9::i_read() {
 }
 
 void os9::i_readln() {
-    if (trace_level > 1) fprintf(trace_out(), "'os9::i_rdln: FD=%d pos=%x len=%d ", a, x, y);
+    if (trace_level > 1) fprintf(trace_out(), "'os9::i_readln: FD=%d pos=%x len=%d ", a, x, y);
     read_into_memory(*this, &fdes::readln);
 }
 
@@ -245,7 +246,7 @@ void os9::i_write() {
 
 void os9::i_writln() {
     if (a == 2) note_error_output();
-    write_from_memory(*this, &fdes::writln, "i_wrln");
+    write_from_memory(*this, &fdes::writln, "i_writln");
 }
 
 void os9::i_getstt() {

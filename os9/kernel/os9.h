@@ -252,13 +252,6 @@ public:
     void i_getstt();
     void i_setstt();
     void i_close();
-    // The handlers' older names, which the I/O tests' fixture still calls.
-    void i_open(int create) { open_path(create); }
-    void i_mdir() { i_makdir(); }
-    void i_chdir() { i_chgdir(); }
-    void i_deletex(int extended) { delete_path(extended != 0); }
-    void i_rdln() { i_readln(); }
-    void i_wrln() { i_writln(); }
 
 private:
     // construction.cpp

@@ -384,7 +384,7 @@ TEST_P(BoardFiles, FailedOutputIsStatusOne) {
         EXPECT_EQ(full.exit_status, 1);
     }
     std::string limited = dir + "/limited.out";
-    ProcessRun too_large =
+    process_result too_large =
         run_process(*board.binary, {*board.binary, board.image("hello")}, "", [&limited] {
             int fd = open(limited.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);

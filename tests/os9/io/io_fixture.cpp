@@ -114,29 +114,29 @@ void io_test::put_name(std::string_view name) {
 int io_test::open(std::string_view name, int mode) {
     put_name(name);
     m->a = static_cast<uint8_t>(mode);
-    return call([&] { m->i_open(0); });
+    return call([&] { m->i_open(); });
 }
 
 int io_test::create(std::string_view name, int mode) {
     put_name(name);
     m->a = static_cast<uint8_t>(mode);
-    return call([&] { m->i_open(1); });
+    return call([&] { m->i_create(); });
 }
 
 int io_test::make_dir(std::string_view name) {
     put_name(name);
-    return call([&] { m->i_mdir(); });
+    return call([&] { m->i_makdir(); });
 }
 
 int io_test::change_dir(std::string_view name, int mode) {
     put_name(name);
     m->a = static_cast<uint8_t>(mode);
-    return call([&] { m->i_chdir(); });
+    return call([&] { m->i_chgdir(); });
 }
 
 int io_test::delete_name(std::string_view name) {
     put_name(name);
-    return call([&] { m->i_deletex(0); });
+    return call([&] { m->i_delete(); });
 }
 
 int io_test::write(int path, std::string_view data) {
@@ -152,7 +152,7 @@ int io_test::writln(int path, std::string_view data) {
     m->a = static_cast<uint8_t>(path);
     m->x = buffer_area;
     m->y = static_cast<uint16_t>(data.size());
-    return call([&] { m->i_wrln(); });
+    return call([&] { m->i_writln(); });
 }
 
 int io_test::read(int path, int count) {
@@ -166,7 +166,7 @@ int io_test::readln(int path, int count) {
     m->a = static_cast<uint8_t>(path);
     m->x = buffer_area;
     m->y = static_cast<uint16_t>(count);
-    return call([&] { m->i_rdln(); });
+    return call([&] { m->i_readln(); });
 }
 
 int io_test::getstt(int path, int code) {

@@ -164,8 +164,8 @@ TEST_F(IoPathTable, TracesTheServicesByLevel) {
     EXPECT_EQ(readln(3, 80), 211);
     EXPECT_EQ(write(1, ""), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "'os9::i_rdln: FD=3 pos=2000 len=80 ret = 2\n"
-              "'os9::i_rdln: FD=3 pos=2000 len=80 error = 211\n"
+              "'os9::i_readln: FD=3 pos=2000 len=80 ret = 2\n"
+              "'os9::i_readln: FD=3 pos=2000 len=80 error = 211\n"
               "'os9::i_write: FD=1 y=0 x=2000 b\r\0...\n"s);
 }
 

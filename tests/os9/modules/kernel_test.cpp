@@ -229,7 +229,7 @@ TEST(KernelRunner, TheTraceGoesToItsFileAndLevelTwoAddsTheDetails) {
     std::string lines = contents(trace);
     EXPECT_NE(lines.find("Start pc="), std::string::npos) << lines;
     EXPECT_NE(lines.find("'os9::f_fork\n"), std::string::npos);
-    EXPECT_NE(lines.find("'os9::i_wrln: FD=1"), std::string::npos);
+    EXPECT_NE(lines.find("'os9::i_writln: FD=1"), std::string::npos);
     EXPECT_NE(lines.find("[1] F$Fork("), std::string::npos);
     EXPECT_NE(lines.find("[3] F$Exit(B=03) -> ends with status 3\n"), std::string::npos);
 
