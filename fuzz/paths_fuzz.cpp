@@ -35,19 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     static os9 machine;
     static const std::vector<uint8_t> image(machine.memory, machine.memory + 0x10000);
-    static const std::string initial_data_dir = machine.data_dir;
+    static const std::string initial_data_dir = machine.names.data_dir;
     int use_exec_dir = data[0] & 1;
     bool host_string = data[0] & 2;
     uint16_t address = word_at(data + 1);
     const uint8_t* at = data + 3;
     const uint8_t* end = data + size;
 
-    strcpy(machine.data_dir, initial_data_dir.c_str());
+    strcpy(machine.names.data_dir, initial_data_dir.c_str());
     if (data[0] & 4 && end - at >= 2) {
         size_t length = std::min<size_t>(
-            {word_at(at), sizeof machine.data_dir - 1, static_cast<size_t>(end - at - 2)});
-        memcpy(machine.data_dir, at + 2, length);
-        machine.data_dir[length] = 0;
+            {word_at(at), sizeof machine.names.data_dir - 1, static_cast<size_t>(end - at - 2)});
+        memcpy(machine.names.data_dir, at + 2, length);
+        machine.names.data_dir[length] = 0;
         at += 2 + length;
     }
 

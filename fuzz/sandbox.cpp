@@ -206,14 +206,14 @@ sandbox_machine::sandbox_machine(const std::string& directory)
 // host top-level directory.
 void sandbox_machine::limit_devices() {
     std::string root = directory + "/root";
-    for (devdrvr*& device : devices) {
+    for (devdrvr*& device : names.devices) {
         delete device;
         device = nullptr;
     }
-    ndevices = 0;
+    names.ndevices = 0;
     for (const char* disk : {"/dd", "/h0", "/d0", "/d1"})
-        devices[ndevices++] = new sandbox_disk(disk, root.c_str());
-    devices[ndevices++] = new sandbox_pipe("/pipe");
+        names.devices[names.ndevices++] = new sandbox_disk(disk, root.c_str());
+    names.devices[names.ndevices++] = new sandbox_pipe("/pipe");
 }
 
 void sandbox_machine::end_process(int status) {
@@ -299,8 +299,8 @@ void sandbox_machine::restore() {
 
     memcpy(memory, image, sizeof image);
     restore_registers();
-    strcpy(data_dir, "/dd");
-    strcpy(exec_dir, "/dd/CMDS");
+    strcpy(names.data_dir, "/dd");
+    strcpy(names.exec_dir, "/dd/CMDS");
     trace_level = 0;
     fork_as_child = false;
     restore_process();

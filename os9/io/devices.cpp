@@ -1,5 +1,7 @@
 // The OS-9 name space on the host: the device table, and the conversion of
 // OS-9 path names into full OS-9 paths that select their device by prefix.
+#include "os9/io/name_space.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,17 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "os9/defs.h"
 #include "os9/io/devpipe.h"
 #include "os9/io/devterm.h"
 #include "os9/io/devunix.h"
-#include "os9/kernel/os9.h"
-
-using namespace os9_names;
 
 namespace {
 
-constexpr int device_slots = 32;
 constexpr size_t full_path_size = 512;
 
 // The devices every OS-9 system has; their names match in any letter case.
@@ -115,7 +112,7 @@ std::string expand_dots(const std::string& name) {
 
 // The OS-9 root is the top of /dd: a host-named directory inside it is
 // named on /dd, so that ".." stops at the root and SS.DevNm says dd.
-void os9::name_on_dd(char* path, size_t size) const {
+void name_space::name_on_dd(char* path, size_t size) const {
     const devunix* disk = nullptr;
     for (int i = 0; i < ndevices && !disk; i++)
         if (strcmp(devices[i]->dev_name, "/dd") == 0)
@@ -129,7 +126,7 @@ void os9::name_on_dd(char* path, size_t size) const {
     if (named.size() < size) strcpy(path, named.c_str());
 }
 
-void os9::init_devices() {
+void name_space::init_devices() {
     std::string root;
     if (!find_root(root)) root_missing = true;
 
@@ -145,7 +142,7 @@ void os9::init_devices() {
 // Every directory directly under the host's "/" becomes a device of the same
 // name, so host absolute paths (the initial data directory) are OS-9 paths.
 // Directories beyond the table's last slot are left out.
-void os9::add_host_dirs() {
+void name_space::add_host_dirs() {
     DIR* top = opendir("/");
     if (!top) return;
     while (dirent* entry = readdir(top)) {
@@ -159,11 +156,12 @@ void os9::add_host_dirs() {
     closedir(top);
 }
 
-uint16_t os9::make_path(const uint8_t* source, char* result, int use_exec_dir) {
+uint16_t name_space::make_path(const uint8_t* source, char* result, int use_exec_dir,
+                               const uint8_t* image_start) const {
     // A name in the memory image ends at the image's end at the latest; a
     // host string ends at its zero, which ends every name.
     auto address = reinterpret_cast<uintptr_t>(source);
-    auto image = reinterpret_cast<uintptr_t>(memory);
+    auto image = reinterpret_cast<uintptr_t>(image_start);
     const uint8_t* end = address >= image && address - image < 0x10000
                              ? source + (0x10000 - (address - image))
                              : nullptr;
@@ -203,7 +201,7 @@ uint16_t os9::make_path(const uint8_t* source, char* result, int use_exec_dir) {
     return static_cast<uint16_t>(at - source);
 }
 
-devdrvr* os9::find_device(const char* path) {
+devdrvr* name_space::find_device(const char* path, FILE* trace) const {
     for (devdrvr* device : devices) {
         if (!device) continue;
         const char* name = device->dev_name;
@@ -212,16 +210,6 @@ devdrvr* os9::find_device(const char* path) {
                                          : strncmp(path, name, length) == 0;
         if (match) return device;
     }
-    if (trace_level) fprintf(trace_out(), "No driver for %s\n", path);
+    if (trace) fprintf(trace, "No driver for %s\n", path);
     return nullptr;
-}
-
-devdrvr* os9::path_device(const char* path) {
-    if (!path[0]) {
-        set_error(E_BPNam);
-        return nullptr;
-    }
-    devdrvr* device = find_device(path);
-    if (!device) set_error(E_MNF);
-    return device;
 }

@@ -190,11 +190,11 @@ void os9::i_chgdir() {
     int code = device->chgdir(driver_relative(path, device));
     set_error(code & 0xFF);
     simplify_directory(path);
-    name_on_dd(path, sizeof path);
+    names.name_on_dd(path, sizeof path);
     // The execute bit changes the execution directory, as on OS-9; the data
     // directory changes with the read or write bits, or without the execute bit.
-    if (code == 0 && (a & EXEC_)) strcpy(exec_dir, path);
-    if (code == 0 && ((a & UPDAT_) || !(a & EXEC_))) strcpy(data_dir, path);
+    if (code == 0 && (a & EXEC_)) strcpy(names.exec_dir, path);
+    if (code == 0 && ((a & UPDAT_) || !(a & EXEC_))) strcpy(names.data_dir, path);
     if (trace_level) fprintf(trace_out(), "Changing dir to %s\n", path);
 }
 

@@ -48,7 +48,7 @@ void os9::i_attach() {
         return;
     }
     int slot = 0;
-    while (devices[slot] != device)
+    while (names.devices[slot] != device)
         slot++;
     x = at;
     u = static_cast<uint16_t>(device_entries + slot * entry_size);

@@ -92,9 +92,9 @@ os9::os9() {
     paths[0] = terminal->wrap_stream(stdin);
     paths[1] = terminal->wrap_stream(stdout);
     paths[2] = terminal->wrap_stream(stderr);
-    if (!getcwd(data_dir, sizeof data_dir)) data_dir[0] = '\0';
-    init_devices();
-    name_on_dd(data_dir, sizeof data_dir);
+    if (!getcwd(names.data_dir, sizeof names.data_dir)) names.data_dir[0] = '\0';
+    names.init_devices();
+    names.name_on_dd(names.data_dir, sizeof names.data_dir);
 
     write_word(D_FMBM, free_page_bitmap);
     write_word(D_FMBM + 2, free_page_bitmap_end);
@@ -332,9 +332,10 @@ void os9::explain_missing_module(const char* path, devdrvr* device) const {
 
     // The disks' host directory is the root, wherever init_devices found it.
     std::string root;
-    for (int i = 0; i < ndevices && root.empty(); i++)
-        if (strcmp(devices[i]->dev_name, "/dd") == 0)
-            if (auto* disk = dynamic_cast<devunix*>(devices[i])) root = tidy_path(disk->host_path);
+    for (int i = 0; i < names.ndevices && root.empty(); i++)
+        if (strcmp(names.devices[i]->dev_name, "/dd") == 0)
+            if (auto* disk = dynamic_cast<devunix*>(names.devices[i]))
+                root = tidy_path(disk->host_path);
     const char* home = getenv("HOME");
     const char* from = getenv("OSNINEDIR") && *getenv("OSNINEDIR")  ? "from OSNINEDIR"
                        : home && root == std::string(home) + "/OS9" ? "from HOME"

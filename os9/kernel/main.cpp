@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     }
     argc -= first - 1;
     argv += first - 1;
-    if (machine.root_missing) {
+    if (machine.names.root_missing) {
         fprintf(stderr, "os9run: set OSNINEDIR or HOME to locate the OS-9 root\n");
         return 1;
     }

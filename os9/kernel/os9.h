@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "cpu/mc6809.h"
+#include "os9/io/name_space.h"
 #include "os9/kernel/process_ids.h"
 
 class devdrvr;
@@ -20,17 +21,11 @@ public:
     static constexpr int parameter_area_size = 256;
 
     fdes* paths[16] = {};
-    char exec_dir[1024] = {};
-    char data_dir[1024] = {};
     int32_t data_top = 0;
     int32_t data_base = 0;
-    devdrvr* devices[32] = {};
+    name_space names;
     devdrvr* standard_driver = nullptr; // the driver of paths 0-2 at the start
-    int ndevices = 0;
     int trace_level = 0;
-    // Set by init_devices when neither OSNINEDIR nor HOME names a root;
-    // the runner's entry refuses to start then.
-    bool root_missing = false;
 
     // The OS-9 process's own state, as a new process starts with it: a
     // fork's child and the fuzz sandbox's restore reset it by one assignment.
@@ -219,10 +214,7 @@ public:
     // F$Sleep with X = 0: until a signal arrives or a child ends.
     virtual void host_pause();
 
-    // os9/io/devices.cpp
-    void init_devices();
-    void name_on_dd(char* path, size_t size) const;
-    void add_host_dirs();
+    // names.cpp: the name space's look-ups, in this machine's memory and trace.
     // Converts the OS-9 path name at source into a full OS-9 path in result
     // (512 bytes) and returns the number of source bytes consumed. A name
     // that does not fit leaves result empty; callers then report 215.

@@ -190,7 +190,7 @@ TEST_F(IoDirectory, ThreeOrMoreDotsGoUpOneDirectoryPerDotBeyondTheFirst) {
     mkdir((work + "/a").c_str(), 0755);
     mkdir((work + "/a/b").c_str(), 0755);
     write_host_file(work + "/top", "at the top");
-    strcpy(m->data_dir, (work + "/a/b").c_str());
+    strcpy(m->names.data_dir, (work + "/a/b").c_str());
     int path = open_ok(".../top", 1);
     EXPECT_EQ(read(path, 20), 0);
     EXPECT_EQ(got(), "at the top");

@@ -43,7 +43,8 @@ bool wraps_standard_stream(fdes* path) {
 void release_machine(os9* machine) {
     std::set<fdes*> descriptors(std::begin(machine->paths), std::end(machine->paths));
     descriptors.erase(nullptr);
-    std::set<devdrvr*> drivers(machine->devices, machine->devices + machine->ndevices);
+    std::set<devdrvr*> drivers(machine->names.devices,
+                               machine->names.devices + machine->names.ndevices);
     for (fdes* path : descriptors) {
         drivers.insert(path->device); // the standard paths' own terminal driver
         if (!wraps_standard_stream(path)) {

@@ -19,7 +19,7 @@ protected:
 
     void SetUp() override {
         io_test::SetUp();
-        strcpy(m->data_dir, "/home/u/work");
+        strcpy(m->names.data_dir, "/home/u/work");
     }
 
     uint16_t convert(uint16_t address, std::string_view bytes, int use_exec_dir) {
@@ -60,7 +60,7 @@ TEST_F(IoMakePath, ConvertsTheWorkedExamplesAndEndsNamesWhereTheRulesSay) {
 }
 
 TEST_F(IoMakePath, TheHostRootAsDataDirectoryGetsNoSecondSlash) {
-    strcpy(m->data_dir, "/");
+    strcpy(m->names.data_dir, "/");
     EXPECT_EQ(convert(0x1000, "etc/hostname\r", 0), 12);
     EXPECT_STREQ(result, "/etc/hostname");
 }
@@ -91,7 +91,7 @@ TEST_F(IoMakePath, LeavesTheResultEmptyWhenTheNameDoesNotFit) {
     EXPECT_EQ(std::string(result + 512, 88), std::string(88, '#')) << "nothing past 512 bytes";
 
     std::string long_dir = "/" + std::string(600, 'd');
-    strcpy(m->data_dir, long_dir.c_str());
+    strcpy(m->names.data_dir, long_dir.c_str());
     EXPECT_EQ(convert(0x1000, "f\r", 0), 1);
     EXPECT_STREQ(result, "");
 }
@@ -105,19 +105,19 @@ protected:
 };
 
 TEST_F(IoFindDevice, BuildsTheTableInItsOrder) {
-    ASSERT_GE(m->ndevices, 6);
+    ASSERT_GE(m->names.ndevices, 6);
     const char* fixed[] = {"/term", "/dd", "/h0", "/d0", "/d1", "/pipe"};
     for (int slot = 0; slot < 6; slot++)
-        EXPECT_STREQ(m->devices[slot]->dev_name, fixed[slot]);
+        EXPECT_STREQ(m->names.devices[slot]->dev_name, fixed[slot]);
     for (int slot = 1; slot <= 4; slot++)
-        EXPECT_STREQ(static_cast<devunix*>(m->devices[slot])->host_path, root.c_str());
-    EXPECT_STREQ(m->exec_dir, "/dd/CMDS");
-    EXPECT_FALSE(m->root_missing);
+        EXPECT_STREQ(static_cast<devunix*>(m->names.devices[slot])->host_path, root.c_str());
+    EXPECT_STREQ(m->names.exec_dir, "/dd/CMDS");
+    EXPECT_FALSE(m->names.root_missing);
 
     bool has_tmp = false;
-    for (int slot = 6; slot < m->ndevices; slot++) {
-        const char* name = m->devices[slot]->dev_name;
-        EXPECT_STREQ(static_cast<devunix*>(m->devices[slot])->host_path, name);
+    for (int slot = 6; slot < m->names.ndevices; slot++) {
+        const char* name = m->names.devices[slot]->dev_name;
+        EXPECT_STREQ(static_cast<devunix*>(m->names.devices[slot])->host_path, name);
         EXPECT_NE(name[1], '.');
         struct stat info;
         EXPECT_TRUE(stat(name, &info) == 0 && S_ISDIR(info.st_mode)) << name;
@@ -127,14 +127,14 @@ TEST_F(IoFindDevice, BuildsTheTableInItsOrder) {
 }
 
 TEST_F(IoFindDevice, FirstMatchWinsAndOnlyTheOs9DevicesIgnoreCase) {
-    EXPECT_EQ(m->find_device("/ddx/f"), m->devices[1]);
+    EXPECT_EQ(m->find_device("/ddx/f"), m->names.devices[1]);
     EXPECT_STREQ(relative("/ddx/f"), "x/f");
-    EXPECT_EQ(m->find_device("/DD/SYS/errmsg"), m->devices[1]);
+    EXPECT_EQ(m->find_device("/DD/SYS/errmsg"), m->names.devices[1]);
     EXPECT_STREQ(relative("/DD/SYS/errmsg"), "/SYS/errmsg");
-    EXPECT_EQ(m->find_device("/H0/x"), m->devices[2]);
-    EXPECT_EQ(m->find_device("/D1"), m->devices[4]);
-    EXPECT_EQ(m->find_device("/Term"), m->devices[0]);
-    EXPECT_EQ(m->find_device("/PIPE"), m->devices[5]);
+    EXPECT_EQ(m->find_device("/H0/x"), m->names.devices[2]);
+    EXPECT_EQ(m->find_device("/D1"), m->names.devices[4]);
+    EXPECT_EQ(m->find_device("/Term"), m->names.devices[0]);
+    EXPECT_EQ(m->find_device("/PIPE"), m->names.devices[5]);
     EXPECT_STREQ(m->find_device("/tmp/x")->dev_name, "/tmp");
     EXPECT_EQ(m->find_device("no/slash"), nullptr);
     EXPECT_EQ(m->find_device("/no-such-top-dir/x"), nullptr);
@@ -188,7 +188,7 @@ private:
 };
 
 std::string disk_root(os9* machine) {
-    return static_cast<devunix*>(machine->devices[1])->host_path;
+    return static_cast<devunix*>(machine->names.devices[1])->host_path;
 }
 
 TEST(IoDeviceTable, ChoosesTheRootFromOsninedirThenHome) {
@@ -202,7 +202,7 @@ TEST(IoDeviceTable, ChoosesTheRootFromOsninedirThenHome) {
     setenv("OSNINEDIR", "", 1);
     machine = new os9();
     EXPECT_EQ(disk_root(machine), "/home/u/OS9") << "an empty OSNINEDIR counts as unset";
-    EXPECT_FALSE(machine->root_missing);
+    EXPECT_FALSE(machine->names.root_missing);
     release_machine(machine);
 
     unsetenv("OSNINEDIR");
@@ -212,9 +212,9 @@ TEST(IoDeviceTable, ChoosesTheRootFromOsninedirThenHome) {
 
     unsetenv("HOME");
     machine = new os9();
-    EXPECT_TRUE(machine->root_missing);
+    EXPECT_TRUE(machine->names.root_missing);
     EXPECT_EQ(disk_root(machine), "");
-    EXPECT_GE(machine->ndevices, 6);
+    EXPECT_GE(machine->names.ndevices, 6);
     release_machine(machine);
 }
 
@@ -243,13 +243,13 @@ TEST(IoDeviceTable, TakesHostTopLevelDirectoriesAndLinksToThem) {
     symlink("missing", (top.path() + "/dangling").c_str());
     EXPECT_TRUE(with_host_root(top.path(), [](os9* machine) {
         bool alpha = false, beta = false;
-        for (int slot = 6; slot < machine->ndevices; slot++) {
-            std::string name = machine->devices[slot]->dev_name;
+        for (int slot = 6; slot < machine->names.ndevices; slot++) {
+            std::string name = machine->names.devices[slot]->dev_name;
             alpha = alpha || name == "/alpha";
             beta = beta || name == "/beta";
             if (name != "/alpha" && name != "/beta") return false;
         }
-        return machine->ndevices == 8 && alpha && beta;
+        return machine->names.ndevices == 8 && alpha && beta;
     }));
 }
 
@@ -259,9 +259,9 @@ TEST(IoDeviceTable, FillsItsThirtyTwoSlotsAndLeavesTheRestOut) {
     for (int i = 0; i < 40; i++)
         mkdir((top.path() + "/dir" + std::to_string(i)).c_str(), 0755);
     EXPECT_TRUE(with_host_root(top.path(), [](os9* machine) {
-        for (devdrvr* device : machine->devices)
+        for (devdrvr* device : machine->names.devices)
             if (!device) return false;
-        return machine->ndevices == 32;
+        return machine->names.ndevices == 32;
     }));
 }
 

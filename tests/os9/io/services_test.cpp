@@ -229,40 +229,40 @@ TEST_F(IoNames, ChangesTheDataDirectoryOnlyToADirectoryThatExists) {
     EXPECT_EQ(change_dir("SUB"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Changing dir to " + work + "/SUB\n");
     EXPECT_EQ(m->x, name_area + 3);
-    EXPECT_EQ(std::string(m->data_dir), work + "/SUB");
+    EXPECT_EQ(std::string(m->names.data_dir), work + "/SUB");
     testing::internal::CaptureStderr();
     EXPECT_EQ(change_dir("Deeper"), 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::string(m->data_dir), work + "/SUB/Deeper");
+    EXPECT_EQ(std::string(m->names.data_dir), work + "/SUB/Deeper");
     int path = open_ok("FILE", 1);
     EXPECT_EQ(read(path, 10), 0);
     EXPECT_EQ(got(), "found");
 
-    std::string before = m->data_dir;
+    std::string before = m->names.data_dir;
     testing::internal::CaptureStderr();
     EXPECT_EQ(change_dir("nowhere"), 216);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Changing dir to " + before + "/nowhere\n");
     EXPECT_EQ(m->x, name_area + 7);
-    EXPECT_EQ(std::string(m->data_dir), before);
+    EXPECT_EQ(std::string(m->names.data_dir), before);
     testing::internal::CaptureStderr();
     EXPECT_EQ(change_dir("file"), 216) << "a file is no directory";
     EXPECT_EQ(change_dir("/term"), 203);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::string(m->data_dir), before);
+    EXPECT_EQ(std::string(m->names.data_dir), before);
 }
 
 TEST_F(IoNames, ChangeDirTakesRelativeNamesFromTheChosenDirectory) {
     mkdir((root + "/CMDS/tools").c_str(), 0755);
     testing::internal::CaptureStderr();
-    std::string data_dir = m->data_dir;
+    std::string data_dir = m->names.data_dir;
     EXPECT_EQ(change_dir("tools", 4), 0);
-    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools")
+    EXPECT_STREQ(m->names.exec_dir, "/dd/CMDS/tools")
         << "the execute bit changes the execution directory";
-    EXPECT_EQ(m->data_dir, data_dir);
+    EXPECT_EQ(m->names.data_dir, data_dir);
     mkdir((root + "/CMDS/tools/more").c_str(), 0755);
     EXPECT_EQ(change_dir("more", 5), 0);
-    EXPECT_STREQ(m->exec_dir, "/dd/CMDS/tools/more") << "read and execute: both change";
-    EXPECT_STREQ(m->data_dir, "/dd/CMDS/tools/more");
+    EXPECT_STREQ(m->names.exec_dir, "/dd/CMDS/tools/more") << "read and execute: both change";
+    EXPECT_STREQ(m->names.data_dir, "/dd/CMDS/tools/more");
 
     // No limit below the field's own: a data directory of over 255 characters.
     std::string deep = work;
@@ -271,10 +271,10 @@ TEST_F(IoNames, ChangeDirTakesRelativeNamesFromTheChosenDirectory) {
         deep += "/" + name;
         mkdir(deep.c_str(), 0755);
     }
-    strcpy(m->data_dir, work.c_str());
+    strcpy(m->names.data_dir, work.c_str());
     for (int level = 0; level < 3; level++)
         EXPECT_EQ(change_dir(name), 0);
-    EXPECT_EQ(std::string(m->data_dir), deep);
+    EXPECT_EQ(std::string(m->names.data_dir), deep);
     testing::internal::GetCapturedStderr();
 }
 
@@ -286,11 +286,11 @@ TEST_F(IoNames, ChangeDirStoresTheDirectoryWithItsDotsWorkedOut) {
         ASSERT_EQ(change_dir("tools"), 0) << round;
         ASSERT_EQ(change_dir(".."), 0) << round;
     }
-    EXPECT_STREQ(m->data_dir, "/dd/CMDS");
+    EXPECT_STREQ(m->names.data_dir, "/dd/CMDS");
     EXPECT_EQ(change_dir("./tools/../.."), 0);
-    EXPECT_STREQ(m->data_dir, "/dd");
+    EXPECT_STREQ(m->names.data_dir, "/dd");
     EXPECT_EQ(change_dir(".."), 0) << "the top of a device is its own parent";
-    EXPECT_STREQ(m->data_dir, "/dd");
+    EXPECT_STREQ(m->names.data_dir, "/dd");
 }
 
 } // namespace

@@ -56,7 +56,8 @@ void kernel_test::SetUp() {
 void kernel_test::TearDown() {
     std::set<fdes*> descriptors(std::begin(machine->paths), std::end(machine->paths));
     descriptors.erase(nullptr);
-    std::set<devdrvr*> drivers(machine->devices, machine->devices + machine->ndevices);
+    std::set<devdrvr*> drivers(machine->names.devices,
+                               machine->names.devices + machine->names.ndevices);
     for (fdes* path : descriptors) {
         drivers.insert(path->device); // the standard paths' own terminal driver
         auto* terminal = dynamic_cast<fdterm*>(path);

@@ -34,7 +34,7 @@ TEST_F(memory_test, ConstructionLaysOutTheSystemMemory) {
     for (int path = 3; path < 16; path++)
         EXPECT_EQ(machine->paths[path], nullptr);
     EXPECT_NE(machine->paths[2], nullptr);
-    EXPECT_STREQ(machine->exec_dir, "/dd/CMDS");
+    EXPECT_STREQ(machine->names.exec_dir, "/dd/CMDS");
 }
 
 TEST_F(memory_test, SrqmemTakesTheTopOfTheHighestFreeStretch) {
