@@ -1,4 +1,4 @@
-// The path table and the I$ services: arguments from the registers, the work
+// The I$ services: arguments from the registers, the work
 // through the device table and the descriptors, results into the registers.
 #include <algorithm>
 #include <cstdio>
@@ -16,16 +16,11 @@ using namespace os9_names;
 
 namespace {
 
-constexpr int path_slots = 16;
 constexpr size_t full_path_size = 512;
-
-fdes* open_path(os9& machine, int number) {
-    return number < path_slots ? machine.paths[number] : nullptr;
-}
 
 // The open path whose number is in A, or nullptr with error 201 (bad path number).
 fdes* path_in_a(os9& machine) {
-    fdes* path = open_path(machine, machine.a);
+    fdes* path = machine.paths.open_path(machine.a);
     if (!path) machine.set_error(E_BPNum);
     return path;
 }
@@ -93,16 +88,15 @@ void os9::i_dup() {
     if (trace_level) fprintf(trace_out(), "'os9::i_dup: %d ", a);
     fdes* path = path_in_a(*this);
     if (!path) return;
-    for (int slot = 0; slot < path_slots; slot++) {
-        if (!paths[slot]) {
-            paths[slot] = path;
-            path->refs++;
-            a = static_cast<uint8_t>(slot);
-            if (trace_level) fprintf(trace_out(), "=> %d\n", slot);
-            return;
-        }
+    int slot = paths.free_slot();
+    if (slot == path_table::slots) {
+        set_error(E_PthFul);
+        return;
     }
-    set_error(E_PthFul);
+    paths[slot] = path;
+    path->refs++;
+    a = static_cast<uint8_t>(slot);
+    if (trace_level) fprintf(trace_out(), "=> %d\n", slot);
 }
 
 // As RBF does, X moves past the name only when the path opens: a program
@@ -130,18 +124,17 @@ void os9::open_path_at(const char* path, int mode, int create) {
                 mode);
     devdrvr* device = path_device(path);
     if (!device) return;
-    for (a = 0; a < path_slots; a++) {
-        if (paths[a]) continue;
+    a = static_cast<uint8_t>(paths.free_slot());
+    if (a < path_table::slots) {
         device->error = 0;
         paths[a] = device->open(driver_relative(path, device), mode, create);
         if (!paths[a]) {
             set_error(device->error ? device->error : E_PNNF);
             return;
         }
-        break;
     }
     if (trace_level) fprintf(trace_out(), "= %d\n", a);
-    if (a == path_slots) set_error(E_PthFul);
+    if (a == path_table::slots) set_error(E_PthFul);
 }
 
 void os9::i_makdir() {
@@ -212,8 +205,9 @@ void os9::delete_path(bool in_execution_directory) {
     char path[full_path_size];
     x = static_cast<uint16_t>(x +
                               make_path(memory + x, path, in_execution_directory ? a & EXEC_ : 0));
-    if (trace_level) fprintf(trace_out(), "'os9::%s: %s\n",
-                            in_execution_directory ? "i_deletx" : "i_delete", path);
+    if (trace_level)
+        fprintf(trace_out(), "'os9::%s: %s\n", in_execution_directory ? "i_deletx" : "i_delete",
+                path);
     devdrvr* device = path_device(path);
     if (!device) return;
     set_error(device->delete_file(driver_relative(path, device)) & 0xFF);

@@ -10,6 +10,7 @@
 
 #include "cpu/mc6809.h"
 #include "os9/io/name_space.h"
+#include "os9/io/path_table.h"
 #include "os9/kernel/process_ids.h"
 
 class devdrvr;
@@ -20,7 +21,7 @@ public:
     // Room for a parameter string, its CR included.
     static constexpr int parameter_area_size = 256;
 
-    fdes* paths[16] = {};
+    path_table paths;
     int32_t data_top = 0;
     int32_t data_base = 0;
     name_space names;

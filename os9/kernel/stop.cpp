@@ -128,7 +128,7 @@ void os9::finish_stop() {
 
 int os9::send_out_paths() {
     int first_failure = 0;
-    for (int number = 0; number < 16; number++) {
+    for (int number = 0; number < path_table::slots; number++) {
         fdes* path = paths[number];
         bool seen = false;
         for (int earlier = 0; earlier < number; earlier++)
