@@ -228,7 +228,7 @@ public:
     void i_attach();
     void i_detach();
 
-    // os9/io/io_services.cpp
+    // io_services.cpp
     void i_dup();
     void i_create();
     void i_open();
@@ -281,7 +281,7 @@ private:
     void skip_name();
     int load_modules(fdes* file, uint8_t* header);
 
-    // os9/io/io_services.cpp: I$Open and I$Create, I$Delete and I$DeletX.
+    // io_services.cpp: I$Open and I$Create, I$Delete and I$DeletX.
     void open_path(int create);
     void delete_path(bool in_execution_directory);
 
