@@ -10,7 +10,7 @@
 
 #include "os9/defs.h"
 #include "os9/io/host_errors.h"
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 
 using namespace os9_names;
 
@@ -159,9 +159,9 @@ int fdpipe::writln(const uint8_t* buffer, int count) {
     return write(buffer, length);
 }
 
-void fdpipe::getstt(os9& machine) {
-    if (machine.b == SS_Ready) return report_ready(machine, fds[0]);
-    if (machine.b != SS_Opt) {
+void fdpipe::getstt(status_machine& machine) {
+    if (machine.register_b() == SS_Ready) return report_ready(machine, fds[0]);
+    if (machine.register_b() != SS_Opt) {
         machine.set_error(E_UnkSvc);
         return;
     }
@@ -170,8 +170,8 @@ void fdpipe::getstt(os9& machine) {
     write_option_area(machine, area);
 }
 
-void fdpipe::setstt(os9& machine) {
-    if (machine.b != SS_Size) machine.set_error(E_UnkSvc);
+void fdpipe::setstt(status_machine& machine) {
+    if (machine.register_b() != SS_Size) machine.set_error(E_UnkSvc);
 }
 
 // Neither end is buffered: nothing to bring in line. A fork is coming, so

@@ -19,7 +19,7 @@
 #include "os9/io/host_errors.h"
 #include "os9/io/line_editor.h"
 #include "os9/io/standard_streams.h"
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 #include "os9/kernel/system_area.h"
 
 using namespace os9_names;
@@ -273,9 +273,9 @@ void fdterm::set_options(const uint8_t (&area)[host_terminal::option_size]) {
         memcpy(path_options + 1, area + 1, sizeof own_options - 1);
 }
 
-void fdterm::getstt(os9& machine) {
+void fdterm::getstt(status_machine& machine) {
     bool character_path = stream_kind == kind::terminal || stream_kind == kind::character_device;
-    uint8_t code = machine.b;
+    uint8_t code = machine.register_b();
     if ((code == 14 || code == 0x26) && !character_path) code = 0xFF; // files and pipes: unknown
     switch (code) {
     case SS_Opt: {
@@ -299,23 +299,23 @@ void fdterm::getstt(os9& machine) {
     case SS_DevNm: { // with bit 7 set on the last character as OS-9 writes names
         const char name[] = "term";
         for (int i = 0; i < 4; i++)
-            machine.write(static_cast<uint16_t>(machine.x + i),
-                          static_cast<uint8_t>(name[i] | (i == 3 ? 0x80 : 0)));
+            machine.write_byte(static_cast<uint16_t>(machine.register_x() + i),
+                               static_cast<uint8_t>(name[i] | (i == 3 ? 0x80 : 0)));
         break;
     }
     case SS_ScSiz: {
         int columns = 80, rows = 24;
         if (terminal) terminal->window_size(columns, rows);
-        machine.x = static_cast<uint16_t>(columns);
-        machine.y = static_cast<uint16_t>(rows);
+        machine.register_x() = static_cast<uint16_t>(columns);
+        machine.register_y() = static_cast<uint16_t>(rows);
         break;
     }
     default: machine.set_error(E_UnkSvc);
     }
 }
 
-void fdterm::setstt(os9& machine) {
-    switch (machine.b) {
+void fdterm::setstt(status_machine& machine) {
+    switch (machine.register_b()) {
     case SS_Opt: { // kept and reported back; echo takes effect on the host
         uint8_t area[host_terminal::option_size];
         read_option_area(machine, area);

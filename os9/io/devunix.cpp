@@ -17,7 +17,7 @@
 #include "os9/io/dirlist.h"
 #include "os9/io/fddir.h"
 #include "os9/io/host_errors.h"
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 
 using namespace os9_names;
 
@@ -99,9 +99,9 @@ mode_t host_mode(int attributes) {
     return mode;
 }
 
-void set_long(os9& machine, uint32_t value) {
-    machine.x = static_cast<uint16_t>(value >> 16);
-    machine.u = static_cast<uint16_t>(value);
+void set_long(status_machine& machine, uint32_t value) {
+    machine.register_x() = static_cast<uint16_t>(value >> 16);
+    machine.register_u() = static_cast<uint16_t>(value);
 }
 
 } // namespace
@@ -261,7 +261,7 @@ const char* fdunix::host_name() const {
 
 // Status services that look at the host file first send the buffered bytes;
 // false after the failure is reported.
-bool fdunix::flush_for_status(os9& machine) {
+bool fdunix::flush_for_status(status_machine& machine) {
     int code = flush();
     if (code) machine.set_error(code);
     return code == 0;
@@ -275,9 +275,9 @@ int fdunix::writln(const uint8_t* buffer, int count) {
     return put_bytes(buffer, count, true);
 }
 
-void fdunix::getstt(os9& machine) {
+void fdunix::getstt(status_machine& machine) {
     struct stat info;
-    switch (machine.b) {
+    switch (machine.register_b()) {
     case SS_Opt: node.option_area(machine, fileno(stream)); break;
     case SS_Size:
         if (fstat(fileno(stream), &info) != 0)
@@ -290,7 +290,7 @@ void fdunix::getstt(os9& machine) {
         if (feof(stream))
             machine.set_error(E_EOF);
         else
-            machine.b = 0;
+            machine.register_b() = 0;
         break;
     case SS_DevNm: write_device_name(machine, device->dev_name); break;
     case SS_FD: // the size with the bytes still buffered
@@ -303,12 +303,13 @@ void fdunix::getstt(os9& machine) {
     }
 }
 
-void fdunix::setstt(os9& machine) {
-    switch (machine.b) {
+void fdunix::setstt(status_machine& machine) {
+    switch (machine.register_b()) {
     case SS_Size: {
         // Buffered bytes go out first, or a later flush would undo the new length.
         if (!flush_for_status(machine)) break;
-        off_t length = static_cast<off_t>(static_cast<uint32_t>(machine.x) << 16 | machine.u);
+        off_t length = static_cast<off_t>(static_cast<uint32_t>(machine.register_x()) << 16 |
+                                          machine.register_u());
         if (ftruncate(fileno(stream), length) != 0) machine.set_error(write_error_code(errno));
         break;
     }

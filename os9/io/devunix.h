@@ -34,8 +34,8 @@ class fdunix : public fdstream {
 public:
     fdunix(devdrvr* device, FILE* stream, host_node node);
 
-    void getstt(os9& machine) override;
-    void setstt(os9& machine) override;
+    void getstt(status_machine& machine) override;
+    void setstt(status_machine& machine) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;
     const char* host_name() const override;
@@ -46,7 +46,7 @@ protected:
 private:
     host_node node;
 
-    bool flush_for_status(os9& machine);
+    bool flush_for_status(status_machine& machine);
 
     // write and writln: to_cr stops after the first CR.
     int put_bytes(const uint8_t* buffer, int count, bool to_cr);

@@ -12,7 +12,7 @@
 #include "os9/defs.h"
 #include "os9/io/devdrvr.h"
 #include "os9/io/dirlist.h"
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 
 using namespace os9_names;
 
@@ -57,22 +57,22 @@ int fddir::seek(uint32_t position) {
     return 0;
 }
 
-void fddir::getstt(os9& machine) {
-    switch (machine.b) {
+void fddir::getstt(status_machine& machine) {
+    switch (machine.register_b()) {
     case SS_Opt: node.option_area(machine, -1); break;
     case SS_Size:
-        machine.x = static_cast<uint16_t>(bytes.size() >> 16);
-        machine.u = static_cast<uint16_t>(bytes.size());
+        machine.register_x() = static_cast<uint16_t>(bytes.size() >> 16);
+        machine.register_u() = static_cast<uint16_t>(bytes.size());
         break;
     case SS_Pos:
-        machine.x = static_cast<uint16_t>(position >> 16);
-        machine.u = static_cast<uint16_t>(position);
+        machine.register_x() = static_cast<uint16_t>(position >> 16);
+        machine.register_u() = static_cast<uint16_t>(position);
         break;
     case SS_EOF:
         if (position >= bytes.size())
             machine.set_error(E_EOF);
         else
-            machine.b = 0;
+            machine.register_b() = 0;
         break;
     case SS_DevNm: write_device_name(machine, device->dev_name); break;
     case SS_FD: node.read_fd(machine, -1); break;
@@ -81,8 +81,8 @@ void fddir::getstt(os9& machine) {
     }
 }
 
-void fddir::setstt(os9& machine) {
-    switch (machine.b) {
+void fddir::setstt(status_machine& machine) {
+    switch (machine.register_b()) {
     case SS_FD: node.write_fd(machine, -1); break;
     case SS_Attr: break;
     default: machine.set_error(E_UnkSvc);

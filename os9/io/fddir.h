@@ -18,8 +18,8 @@ public:
 
     int read(uint8_t* buffer, int count) override;
     int readln(uint8_t* buffer, int count) override;
-    void getstt(os9& machine) override;
-    void setstt(os9& machine) override;
+    void getstt(status_machine& machine) override;
+    void setstt(status_machine& machine) override;
     int seek(uint32_t position) override;
     int write(const uint8_t* buffer, int count) override;
     int writln(const uint8_t* buffer, int count) override;

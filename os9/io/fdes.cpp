@@ -9,7 +9,7 @@
 #include "os9/defs.h"
 #include "os9/io/host_errors.h"
 
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 
 using namespace os9_names;
 
@@ -19,11 +19,11 @@ int fdes::close() {
     return code;
 }
 
-void fdes::getstt(os9& machine) {
+void fdes::getstt(status_machine& machine) {
     machine.set_error(E_UnkSvc);
 }
 
-void fdes::setstt(os9& machine) {
+void fdes::setstt(status_machine& machine) {
     machine.set_error(E_UnkSvc);
 }
 
@@ -31,14 +31,14 @@ int fdes::seek(uint32_t) {
     return -1;
 }
 
-void fdes::write_option_area(os9& machine, const uint8_t (&area)[32]) {
+void fdes::write_option_area(status_machine& machine, const uint8_t (&area)[32]) {
     for (int offset = 0; offset < 32; offset++)
-        machine.write(static_cast<uint16_t>(machine.x + offset), area[offset]);
+        machine.write_byte(static_cast<uint16_t>(machine.register_x() + offset), area[offset]);
 }
 
-void fdes::read_option_area(os9& machine, uint8_t (&area)[32]) {
+void fdes::read_option_area(status_machine& machine, uint8_t (&area)[32]) {
     for (int offset = 0; offset < 32; offset++)
-        area[offset] = machine.read(static_cast<uint16_t>(machine.x + offset));
+        area[offset] = machine.read_byte(static_cast<uint16_t>(machine.register_x() + offset));
 }
 
 int fdes::failed_read(FILE* stream) {
@@ -92,11 +92,11 @@ void output_may_follow() {
     all_flushed = 0;
 }
 
-void fdes::report_ready(os9& machine, int fd) {
+void fdes::report_ready(status_machine& machine, int fd) {
     int waiting = 0;
     if (fd < 0 || ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
         machine.set_error(E_NotRdy);
         return;
     }
-    machine.b = static_cast<uint8_t>(waiting > 255 ? 255 : waiting);
+    machine.register_b() = static_cast<uint8_t>(waiting > 255 ? 255 : waiting);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 class devdrvr;
-class os9;
+class status_machine;
 
 class fdes {
 public:
@@ -24,8 +24,8 @@ public:
     // Slot order as the runner's services know it.
     virtual int read(uint8_t* buffer, int count) = 0;
     virtual int readln(uint8_t* buffer, int count) = 0;
-    virtual void getstt(os9& machine);
-    virtual void setstt(os9& machine);
+    virtual void getstt(status_machine& machine);
+    virtual void setstt(status_machine& machine);
     virtual int seek(uint32_t position);
     virtual int write(const uint8_t* buffer, int count) = 0;
     virtual int writln(const uint8_t* buffer, int count) = 0;
@@ -50,11 +50,11 @@ protected:
     // Status code 0: the 32-byte option area, written at X with the
     // machine's byte writes (addresses wrap at 64 KiB); and read back from
     // there for I$SetStt.
-    static void write_option_area(os9& machine, const uint8_t (&area)[32]);
-    static void read_option_area(os9& machine, uint8_t (&area)[32]);
+    static void write_option_area(status_machine& machine, const uint8_t (&area)[32]);
+    static void read_option_area(status_machine& machine, uint8_t (&area)[32]);
     // SS.Ready on a terminal or pipe read from fd: B = the bytes waiting
     // (at most 255), or 246 (not ready) when none are.
-    static void report_ready(os9& machine, int fd);
+    static void report_ready(status_machine& machine, int fd);
     // I$ReadLn on a stream: bytes up to and including a CR, at most count;
     // -1 with error 211 at end of file. Host lines end in LF, so a path on
     // the host's line mode has its LF read as CR, and a host line ending in

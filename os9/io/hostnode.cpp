@@ -10,7 +10,7 @@
 
 #include "os9/defs.h"
 #include "os9/io/dirlist.h"
-#include "os9/kernel/os9.h"
+#include "os9/io/status_machine.h"
 
 using namespace os9_names;
 
@@ -71,9 +71,9 @@ void put_date(uint8_t* at, time_t when, int count) {
         at[i] = static_cast<uint8_t>(fields[i]);
 }
 
-void write_bytes(os9& machine, const uint8_t* bytes, int count) {
+void write_bytes(status_machine& machine, const uint8_t* bytes, int count) {
     for (int i = 0; i < count; i++)
-        machine.write(static_cast<uint16_t>(machine.x + i), bytes[i]);
+        machine.write_byte(static_cast<uint16_t>(machine.register_x() + i), bytes[i]);
 }
 
 struct directory_mark {
@@ -148,10 +148,11 @@ void fd_sector(const node_info& info, uint8_t (&sector)[fd_sector_size]) {
     put_date(sector + fd_created, info.created, 3);
 }
 
-void write_device_name(os9& machine, const char* name) {
+void write_device_name(status_machine& machine, const char* name) {
     size_t length = strnlen(name, 31);
     for (size_t i = 0; i <= length; i++)
-        machine.write(static_cast<uint16_t>(machine.x + i), i < length ? name[i] : 0);
+        machine.write_byte(static_cast<uint16_t>(machine.register_x() + i),
+                           i < length ? name[i] : 0);
 }
 
 void prepare_directory_marks() {
@@ -205,7 +206,7 @@ uint32_t host_node::entry_position() const {
     return 0;
 }
 
-void host_node::option_area(os9& machine, int fd) const {
+void host_node::option_area(status_machine& machine, int fd) const {
     uint8_t area[option_size] = {};
     area[0] = 1;    // random-access file device
     area[3] = 0x80; // a hard disk
@@ -223,7 +224,7 @@ void host_node::option_area(os9& machine, int fd) const {
     write_bytes(machine, area, option_size);
 }
 
-void host_node::read_fd(os9& machine, int fd) const {
+void host_node::read_fd(status_machine& machine, int fd) const {
     node_info info;
     if (!describe(path, fd, info)) {
         machine.set_error(E_PNNF);
@@ -231,13 +232,14 @@ void host_node::read_fd(os9& machine, int fd) const {
     }
     uint8_t sector[fd_sector_size];
     fd_sector(info, sector);
-    write_bytes(machine, sector, std::min<int>(machine.y, fd_sector_size));
+    write_bytes(machine, sector, std::min<int>(machine.register_y(), fd_sector_size));
 }
 
 // A file path looks the sector up in the directory that holds it, a
 // directory path in itself.
-void host_node::read_fd_info(os9& machine, int fd) const {
-    uint32_t wanted = static_cast<uint32_t>((machine.y >> 8) << 16 | machine.u);
+void host_node::read_fd_info(status_machine& machine, int fd) const {
+    uint32_t wanted =
+        static_cast<uint32_t>((machine.register_y() >> 8) << 16 | machine.register_u());
     std::vector<dir_entry> entries;
     host_node directory = fd >= 0 ? parent() : *this;
     if (list_directory(directory, entries)) {
@@ -247,23 +249,23 @@ void host_node::read_fd_info(os9& machine, int fd) const {
             if (!describe(entry_path(directory, entries, i), -1, info)) break;
             uint8_t sector[fd_sector_size];
             fd_sector(info, sector);
-            write_bytes(machine, sector, machine.y & 0xFF);
+            write_bytes(machine, sector, machine.register_y() & 0xFF);
             return;
         }
     }
     machine.set_error(E_Sect);
 }
 
-void host_node::write_fd(os9& machine, int fd) {
+void host_node::write_fd(status_machine& machine, int fd) {
     node_info info;
     if (!describe(path, fd, info)) {
         machine.set_error(E_PNNF);
         return;
     }
     uint8_t written[fd_sector_size];
-    int count = std::min<int>(machine.y, fd_sector_size);
+    int count = std::min<int>(machine.register_y(), fd_sector_size);
     for (int i = 0; i < count; i++)
-        written[i] = machine.read(static_cast<uint16_t>(machine.x + i));
+        written[i] = machine.read_byte(static_cast<uint16_t>(machine.register_x() + i));
 
     if (count > fd_attributes) {
         uint8_t attributes = written[fd_attributes];

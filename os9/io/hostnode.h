@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-class os9;
+class status_machine;
 
 // The size of an OS-9 file-descriptor sector.
 constexpr int fd_sector_size = 256;
@@ -33,7 +33,7 @@ void fd_sector(const node_info& info, uint8_t (&sector)[fd_sector_size]);
 
 // SS.DevNm: the device's name (its "/" included) and a zero byte at X,
 // at most 32 bytes.
-void write_device_name(os9& machine, const char* name);
+void write_device_name(status_machine& machine, const char* name);
 
 // Directories whose "d" attribute a program cleared in this run: only those
 // may be deleted. The record is shared by every process of the run, so it
@@ -62,10 +62,10 @@ public:
     // Status services shared by file and directory paths; fd is the open
     // host file, or -1 for a directory. Results go to the registers and
     // through the machine's byte writes (addresses wrap at 64 KiB).
-    void option_area(os9& machine, int fd) const;  // SS.Opt
-    void read_fd(os9& machine, int fd) const;      // I$GetStt SS.FD
-    void read_fd_info(os9& machine, int fd) const; // I$GetStt SS.FDInf
-    void write_fd(os9& machine, int fd);           // I$SetStt SS.FD
+    void option_area(status_machine& machine, int fd) const;  // SS.Opt
+    void read_fd(status_machine& machine, int fd) const;      // I$GetStt SS.FD
+    void read_fd_info(status_machine& machine, int fd) const; // I$GetStt SS.FDInf
+    void write_fd(status_machine& machine, int fd);           // I$SetStt SS.FD
     // A date set through SS.FD is applied again at the close, so that the
     // path's own writes do not undo it.
     void apply_date_set(int fd) const;

@@ -38,7 +38,7 @@ const char* driver_relative(const char* path, const devdrvr* device) {
 
 using read_operation = int (fdes::*)(uint8_t* buffer, int count);
 using write_operation = int (fdes::*)(const uint8_t* buffer, int count);
-using status_operation = void (fdes::*)(os9& machine);
+using status_operation = void (fdes::*)(status_machine& machine);
 
 // I$Read and I$ReadLn: at most Y bytes into memory at X; Y = the count read.
 // Asked for no bytes, every path gives none without an error, at its end too.

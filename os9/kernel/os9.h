@@ -11,12 +11,13 @@
 #include "cpu/mc6809.h"
 #include "os9/io/name_space.h"
 #include "os9/io/path_table.h"
+#include "os9/io/status_machine.h"
 #include "os9/kernel/process_ids.h"
 
 class devdrvr;
 class fdes;
 
-class os9 : public virtual mc6809 {
+class os9 : public virtual mc6809, public status_machine {
 public:
     // Room for a parameter string, its CR included.
     static constexpr int parameter_area_size = 256;
@@ -103,7 +104,14 @@ public:
 
     // dispatch.cpp: the handlers are the service table's (services.cpp).
     void on_swi2() override;
-    int set_error(int code);
+    int set_error(int code) override;
+    // What the paths' status calls reach of the machine.
+    uint8_t& register_b() override { return b; }
+    uint16_t& register_x() override { return x; }
+    uint16_t& register_y() override { return y; }
+    uint16_t& register_u() override { return u; }
+    uint8_t read_byte(uint16_t address) override { return read(address); }
+    void write_byte(uint16_t address, uint8_t byte) override { write(address, byte); }
     // trace.cpp
     void trace_call_begin(uint8_t code);
     void trace_call_end(uint8_t code);
