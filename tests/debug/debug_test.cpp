@@ -15,7 +15,7 @@
 #include <utmp.h>
 #include <vector>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 #include "tests/support/process.h"
 
 namespace {
