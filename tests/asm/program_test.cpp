@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os9/module_format/module_format.h"
+#include "tests/support/os9_root.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -407,15 +408,15 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
 // A module written with os9defs.inc, run by os9run: the runner's answers
 // carry the codes the file gives them (defcheck.asm says which).
 TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
-    mkdir(path("root").c_str(), 0755);
-    mkdir(path("root/CMDS").c_str(), 0755);
-    Outcome assembled = run({"-f", "os9", "-o", "root/CMDS/defcheck", DEFCHECK_SOURCE});
+    os9_session session;
+    Outcome assembled =
+        run({"-f", "os9", "-o", session.root.file("CMDS/defcheck"), DEFCHECK_SOURCE});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
-    write("data", "one line\n");
+    session.work.write("data", "one line\n");
     // Standard input on a character device, so that path 0 has SCF's option
     // section (a file there would report DT.RBF, as it is).
-    Outcome checked = run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
-    EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
+    os9_result checked = session.run({"defcheck"}, "", input_kind::null_device);
+    EXPECT_EQ(checked.exit_status, 0) << "the number of the failing check; " << checked.err;
     EXPECT_EQ(checked.out, "DEFS OK\n"); // a line ends with LF on a host pipe
 }
 
@@ -505,11 +506,10 @@ TEST_F(AsmProgram, VersionHelpAndPragmaOption) {
 // assembled with the pragmas their build files give, to the bytes worked out
 // by hand, then run.
 TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
-    mkdir(path("root").c_str(), 0755);
-    mkdir(path("root/CMDS").c_str(), 0755);
+    os9_session session;
     Outcome assembled = run({"-f", "os9", "--pragma", "condundefzero,nosymbolcase", "--pragma",
-                             "pcaspcr,noforwardrefmax", "-o", "root/CMDS/hi", "-l", "hi.lst",
-                             DIALECT_DIR "/hi.asm"});
+                             "pcaspcr,noforwardrefmax", "-o", session.root.file("CMDS/hi"), "-l",
+                             "hi.lst", DIALECT_DIR "/hi.asm"});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     EXPECT_EQ(assembled.err, "");
     const std::string expected_body = {
@@ -530,7 +530,7 @@ TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
         'h',    'i',    0x0D,                             // Msg
         0x30,   '\x8C', '\xFA',                           // LEAX Msg,PC: $29 - $2F
     };
-    std::string module = read("root/CMDS/hi");
+    std::string module = session.root.read("CMDS/hi");
     ASSERT_EQ(module.size(), 0x32u);
     EXPECT_EQ(module.substr(0, 0x2F), expected_body);
     EXPECT_EQ(crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(module.data()), module.size()),
@@ -540,8 +540,8 @@ TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
     EXPECT_NE(listing.find("use     tdefs.d"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Prgrm    equ"), std::string::npos) << listing;
 
-    Outcome ran = run_program(OS9RUN, {"hi"}, "/dev/null", {"OSNINEDIR=" + path("root")});
-    EXPECT_EQ(ran.status, 0) << ran.err;
+    os9_result ran = session.run({"hi"}, "", input_kind::null_device);
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
     EXPECT_EQ(ran.out, "hi\n");
 
     // Without the pragmas the trees' source does not assemble.

@@ -73,6 +73,7 @@ os9_result os9_session::run(const std::vector<std::string>& arguments, const std
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     process_result run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
         if (kind == input_kind::file) dup2(open(input_file.c_str(), O_RDONLY), 0);
+        if (kind == input_kind::null_device) dup2(open("/dev/null", O_RDONLY), 0);
         enter_session(*this);
     });
     return {run.out, run.err, run.exit_status, run.signal};

@@ -20,7 +20,9 @@ struct os9_result {
     int signal = 0;       // the signal that ended os9run, if any
 };
 
-enum class input_kind { pipe, file };
+// Standard input: a pipe, a file, or the null device (a character device
+// at its end, read only).
+enum class input_kind { pipe, file, null_device };
 
 class os9_session {
 public:
