@@ -59,6 +59,7 @@ os9_result run_os9run(const std::string& directory, const std::vector<std::strin
 // terminal (see tests/support/pty_session.h).
 class pty_session : public terminal_run {
 public:
+    using terminal_run::start;
     // False when no pseudo-terminal can be had (the test then skips).
     bool start(const os9_session& session, const std::vector<std::string>& arguments);
 };
