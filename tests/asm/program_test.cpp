@@ -18,6 +18,7 @@
 
 #include "os9/module_format/module_format.h"
 #include "tests/support/os9_root.h"
+#include "tests/support/process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -75,44 +76,26 @@ protected:
 
     Outcome run_with(const char* program, std::vector<std::string> arguments,
                      const Setup& setup) const {
-        std::string out_path = path(".stdout"), err_path = path(".stderr");
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(folder_.c_str()) != 0) _exit(127);
+        process_spec spec;
+        spec.path = program;
+        spec.argv = {program};
+        spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+        spec.input_file = setup.input;
+        spec.directory = folder_;
+        spec.prepare = [&] {
             for (const std::string& entry : setup.environment) {
                 size_t equals = entry.find('=');
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
             }
-            int in = open(setup.input.c_str(), O_RDONLY);
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
             if (setup.close_output) close(1);
-            for (int fd = 3; fd < 64; fd++)
-                close(fd);
             if (setup.file_size_limit >= 0) {
                 rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
                              static_cast<rlim_t>(setup.file_size_limit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            std::vector<char*> argv = {const_cast<char*>(program)};
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(program, argv.data());
-            _exit(127);
-        }
-        Outcome result;
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read(".stdout");
-        result.err = read(".stderr");
-        unlink(out_path.c_str());
-        unlink(err_path.c_str());
-        return result;
+        };
+        process_result run = run_process(spec);
+        return {run.exit_status, run.out, run.err};
     }
 
     scratch_directory scratch_{"tavo-asm-test-"};
