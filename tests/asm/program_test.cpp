@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "os9/module_format/module_format.h"
+#include "tests/support/os9_root.h"
+#include "tests/support/process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -74,44 +76,26 @@ protected:
 
     Outcome run_with(const char* program, std::vector<std::string> arguments,
                      const Setup& setup) const {
-        std::string out_path = path(".stdout"), err_path = path(".stderr");
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(folder_.c_str()) != 0) _exit(127);
+        process_spec spec;
+        spec.path = program;
+        spec.argv = {program};
+        spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+        spec.input_file = setup.input;
+        spec.directory = folder_;
+        spec.prepare = [&] {
             for (const std::string& entry : setup.environment) {
                 size_t equals = entry.find('=');
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
             }
-            int in = open(setup.input.c_str(), O_RDONLY);
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
             if (setup.close_output) close(1);
-            for (int fd = 3; fd < 64; fd++)
-                close(fd);
             if (setup.file_size_limit >= 0) {
                 rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
                              static_cast<rlim_t>(setup.file_size_limit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            std::vector<char*> argv = {const_cast<char*>(program)};
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(program, argv.data());
-            _exit(127);
-        }
-        Outcome result;
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read(".stdout");
-        result.err = read(".stderr");
-        unlink(out_path.c_str());
-        unlink(err_path.c_str());
-        return result;
+        };
+        process_result run = run_process(spec);
+        return {run.exit_status, run.out, run.err};
     }
 
     scratch_directory scratch_{"tavo-asm-test-"};
@@ -407,15 +391,15 @@ TEST_F(AsmProgram, BinarySourceGivesPrintableMessages) {
 // A module written with os9defs.inc, run by os9run: the runner's answers
 // carry the codes the file gives them (defcheck.asm says which).
 TEST_F(AsmProgram, Os9DefsAgreeWithTheRunner) {
-    mkdir(path("root").c_str(), 0755);
-    mkdir(path("root/CMDS").c_str(), 0755);
-    Outcome assembled = run({"-f", "os9", "-o", "root/CMDS/defcheck", DEFCHECK_SOURCE});
+    os9_session session;
+    Outcome assembled =
+        run({"-f", "os9", "-o", session.root.file("CMDS/defcheck"), DEFCHECK_SOURCE});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
-    write("data", "one line\n");
+    session.work.write("data", "one line\n");
     // Standard input on a character device, so that path 0 has SCF's option
     // section (a file there would report DT.RBF, as it is).
-    Outcome checked = run_program(OS9RUN, {"defcheck"}, "/dev/null", {"OSNINEDIR=" + path("root")});
-    EXPECT_EQ(checked.status, 0) << "the number of the failing check; " << checked.err;
+    os9_result checked = session.run({"defcheck"}, "", input_kind::null_device);
+    EXPECT_EQ(checked.exit_status, 0) << "the number of the failing check; " << checked.err;
     EXPECT_EQ(checked.out, "DEFS OK\n"); // a line ends with LF on a host pipe
 }
 
@@ -505,11 +489,10 @@ TEST_F(AsmProgram, VersionHelpAndPragmaOption) {
 // assembled with the pragmas their build files give, to the bytes worked out
 // by hand, then run.
 TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
-    mkdir(path("root").c_str(), 0755);
-    mkdir(path("root/CMDS").c_str(), 0755);
+    os9_session session;
     Outcome assembled = run({"-f", "os9", "--pragma", "condundefzero,nosymbolcase", "--pragma",
-                             "pcaspcr,noforwardrefmax", "-o", "root/CMDS/hi", "-l", "hi.lst",
-                             DIALECT_DIR "/hi.asm"});
+                             "pcaspcr,noforwardrefmax", "-o", session.root.file("CMDS/hi"), "-l",
+                             "hi.lst", DIALECT_DIR "/hi.asm"});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     EXPECT_EQ(assembled.err, "");
     const std::string expected_body = {
@@ -530,7 +513,7 @@ TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
         'h',    'i',    0x0D,                             // Msg
         0x30,   '\x8C', '\xFA',                           // LEAX Msg,PC: $29 - $2F
     };
-    std::string module = read("root/CMDS/hi");
+    std::string module = session.root.read("CMDS/hi");
     ASSERT_EQ(module.size(), 0x32u);
     EXPECT_EQ(module.substr(0, 0x2F), expected_body);
     EXPECT_EQ(crc24(0xFFFFFF, reinterpret_cast<const uint8_t*>(module.data()), module.size()),
@@ -540,8 +523,8 @@ TEST_F(AsmProgram, Os9CommandInTheTreesDialect) {
     EXPECT_NE(listing.find("use     tdefs.d"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Prgrm    equ"), std::string::npos) << listing;
 
-    Outcome ran = run_program(OS9RUN, {"hi"}, "/dev/null", {"OSNINEDIR=" + path("root")});
-    EXPECT_EQ(ran.status, 0) << ran.err;
+    os9_result ran = session.run({"hi"}, "", input_kind::null_device);
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
     EXPECT_EQ(ran.out, "hi\n");
 
     // Without the pragmas the trees' source does not assemble.

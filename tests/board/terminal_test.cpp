@@ -17,6 +17,9 @@
 #include <utmp.h>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/pty_session.h"
+
 namespace {
 
 const std::string tavo = TAVO_BIN;
@@ -32,68 +35,39 @@ constexpr char backspace = 0x7F; // what a terminal's Backspace key sends
 // Guards against a hang: how long to wait for an expected event.
 constexpr int patience_ms = 20000;
 
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-bool same_attributes(const termios& x, const termios& y) {
-    return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
-           x.c_lflag == y.c_lflag && memcmp(x.c_cc, y.c_cc, sizeof x.c_cc) == 0 &&
-           cfgetispeed(&x) == cfgetispeed(&y) && cfgetospeed(&x) == cfgetospeed(&y);
-}
-
 // One program on the slave side of a pseudo-terminal, as its controlling
 // terminal; the test types on the master side and reads what appears.
-class TerminalSession {
+class TerminalSession : public terminal_run {
 public:
-    int master = -1;
-    int slave = -1; // kept open, so the attributes can be read after the run
-    pid_t child = -1;
-    termios attributes{}; // as a login shell leaves them: canonical, echo, signals
-    std::string screen;
     int end_status = -1;
 
-    bool open() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
-        tcgetattr(slave, &attributes);
-        attributes.c_lflag |= ICANON | ISIG | ECHO | ECHOCTL | IEXTEN;
-        attributes.c_iflag |= ICRNL | IXON;
-        attributes.c_oflag |= OPOST | ONLCR;
-        attributes.c_cc[VINTR] = interrupt_key;
-        attributes.c_cc[VQUIT] = 0x1C;
-        attributes.c_cc[VSUSP] = 0x1A;
-        attributes.c_cc[VEOF] = end_key;
-        attributes.c_cc[VERASE] = backspace;
-        tcsetattr(slave, TCSANOW, &attributes);
-        tcgetattr(slave, &attributes);
-        return true;
-    }
-
     // input, if not negative, becomes the program's standard input instead
-    // of the terminal (which stays its controlling terminal).
-    void start(const std::string& binary, const std::vector<std::string>& arguments,
+    // of the terminal (which stays its controlling terminal). False when
+    // no pseudo-terminal can be had.
+    bool start(const std::string& binary, const std::vector<std::string>& arguments,
                int input = -1) {
-        child = fork();
-        if (child == 0) {
-            close(master);
-            login_tty(slave);
+        std::vector<std::string> argv{binary};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto program = [&] {
             if (input >= 0) {
                 dup2(input, 0);
                 close(input);
             }
-            signal(SIGINT, SIG_DFL);
+            ::signal(SIGINT, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
+            execv(binary.c_str(), exec_pointers(argv).data());
+        };
+        // As a login shell leaves it: canonical, echo, signals, flow control.
+        return terminal_run::start(program, [](termios& attributes) {
+            attributes.c_iflag |= IXON;
+            attributes.c_cc[VINTR] = interrupt_key;
+            attributes.c_cc[VQUIT] = 0x1C;
+            attributes.c_cc[VSUSP] = 0x1A;
+            attributes.c_cc[VEOF] = end_key;
+            attributes.c_cc[VERASE] = backspace;
+        });
     }
 
     // Appends what the terminal shows within the timeout; false if nothing.
@@ -110,9 +84,9 @@ public:
     // Reads the terminal until text has appeared after position from;
     // false if it did not in time or the program ended without showing it.
     bool wait_for(const std::string& text, size_t from = 0) {
-        long deadline = now_ms() + patience_ms;
+        long deadline = monotonic_ms() + patience_ms;
         while (screen.find(text, from) == std::string::npos) {
-            if (now_ms() > deadline) return false;
+            if (monotonic_ms() > deadline) return false;
             if (ended()) {
                 while (read_screen(50)) {
                 }
@@ -130,9 +104,9 @@ public:
 
     // The program's wait status, or -1 if it did not end in time.
     int wait_end() {
-        long deadline = now_ms() + patience_ms;
+        long deadline = monotonic_ms() + patience_ms;
         while (!ended()) {
-            if (now_ms() > deadline) return -1;
+            if (monotonic_ms() > deadline) return -1;
             read_screen(100);
         }
         while (read_screen(50)) {
@@ -144,22 +118,6 @@ public:
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     void type(char key) { type(std::string(1, key)); }
-
-    termios current() const {
-        termios now{};
-        tcgetattr(slave, &now);
-        return now;
-    }
-    bool restored() const { return same_attributes(attributes, current()); }
-
-    ~TerminalSession() {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
 };
 
 bool exited_with(int status, int code) {
@@ -169,8 +127,8 @@ bool killed_by(int status, int signal_number) {
     return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
 
-#define OPEN_OR_SKIP(session)                                                                      \
-    if (!(session).open()) GTEST_SKIP() << "no pseudo-terminal"
+#define START_OR_SKIP(session, ...)                                                                \
+    if (!(session).start(__VA_ARGS__)) GTEST_SKIP() << "no pseudo-terminal"
 
 // The mode a serial terminal on the port needs: no line editing, no echo,
 // CR as typed, no flow control, the escape as the quit key, output
@@ -194,10 +152,9 @@ void expect_serial_terminal_mode(const termios& mode, bool interrupt_to_program)
 // ticking without effect.
 TEST(BoardTerminal, TavoIsASerialTerminal) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
-    session.start(tavo, {programs + "/keys.hex"});
+    START_OR_SKIP(session, tavo, {programs + "/keys.hex"});
     ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
-    expect_serial_terminal_mode(session.current(), true);
+    expect_serial_terminal_mode(session.attributes(), true);
 
     session.type('a');
     ASSERT_TRUE(session.wait_for("a=61 ")) << "a key must not wait for Return: " << session.screen;
@@ -206,8 +163,8 @@ TEST(BoardTerminal, TavoIsASerialTerminal) {
     session.type(interrupt_key);
     ASSERT_TRUE(session.wait_for("BREAK\r\r\n")) << session.screen;
 
-    long until = now_ms() + 1200; // past the first status refresh
-    while (now_ms() < until && !session.ended())
+    long until = monotonic_ms() + 1200; // past the first status refresh
+    while (monotonic_ms() < until && !session.ended())
         session.read_screen(100);
     session.type("z");
     ASSERT_TRUE(session.wait_for("z=7A ")) << session.screen;
@@ -218,20 +175,19 @@ TEST(BoardTerminal, TavoIsASerialTerminal) {
     EXPECT_TRUE(exited_with(status, 0)) << status;
     EXPECT_NE(session.screen.find("\r\ninvalid transfer register"), std::string::npos)
         << session.screen;
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 // --backspace=del: the erase key arrives as the terminal sends it.
 TEST(BoardTerminal, BackspaceAsDelOnRequest) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
-    session.start(tavo, {"--backspace=del", programs + "/keys.hex"});
+    START_OR_SKIP(session, tavo, {"--backspace=del", programs + "/keys.hex"});
     ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
     session.type(std::string("x") + backspace);
     ASSERT_TRUE(session.wait_for("x=78 =7F ")) << session.screen;
     session.type(end_key);
     EXPECT_TRUE(exited_with(session.wait_end(), 0));
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 // In tavo-srec Ctrl-C ends the program, by SIGINT as before, and puts the
@@ -239,10 +195,9 @@ TEST(BoardTerminal, BackspaceAsDelOnRequest) {
 // after "k=6B ").
 TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
-    session.start(tavo_srec, {programs + "/keys.s19"});
+    START_OR_SKIP(session, tavo_srec, {programs + "/keys.s19"});
     ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
-    expect_serial_terminal_mode(session.current(), false);
+    expect_serial_terminal_mode(session.attributes(), false);
     session.type("\r");
     ASSERT_TRUE(session.wait_for("=0D ")) << session.screen;
     session.type("k");
@@ -253,7 +208,7 @@ TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
     EXPECT_TRUE(killed_by(status, SIGINT)) << status;
     // CR LF, which the terminal's output processing shows as CR CR LF.
     EXPECT_EQ(session.screen.substr(session.screen.size() - 8), "k=6B \r\r\n") << session.screen;
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 // Fed from a pipe while it runs in a terminal, tavo ends at Ctrl-C as a
@@ -261,19 +216,18 @@ TEST(BoardTerminal, TavoSrecEndsOnInterrupt) {
 // wrote flushed; the terminal was never changed.
 TEST(BoardTerminal, InterruptEndsABoardFedFromAPipe) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
     int input[2];
     ASSERT_EQ(pipe(input), 0);
-    session.start(tavo, {programs + "/keys.hex"}, input[0]);
+    START_OR_SKIP(session, tavo, {programs + "/keys.hex"}, input[0]);
     close(input[0]);
     ASSERT_EQ(write(input[1], "ab", 2), 2); // and the pipe stays open: the program waits
     ASSERT_TRUE(session.wait_for("ready\r\na=61 b=62 ")) << session.screen;
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
     session.type(interrupt_key);
     int status = session.wait_end();
     close(input[1]);
     EXPECT_TRUE(killed_by(status, SIGINT)) << status;
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 // The escape ends either board from the keyboard, also a program that
@@ -295,13 +249,12 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
     };
     for (const Way& way : ways) {
         TerminalSession session;
-        OPEN_OR_SKIP(session);
-        session.start(*way.binary, {programs + way.image});
+        START_OR_SKIP(session, *way.binary, {programs + way.image});
         // Running in serial-terminal mode first, so that there is something to restore.
-        long deadline = now_ms() + patience_ms;
-        while (session.current().c_cc[VQUIT] != escape_key && now_ms() < deadline)
+        long deadline = monotonic_ms() + patience_ms;
+        while (session.attributes().c_cc[VQUIT] != escape_key && monotonic_ms() < deadline)
             session.read_screen(20);
-        ASSERT_EQ(session.current().c_cc[VQUIT], escape_key) << way.name;
+        ASSERT_EQ(session.attributes().c_cc[VQUIT], escape_key) << way.name;
         if (way.signal_sent)
             kill(session.child, way.signal_sent);
         else
@@ -314,7 +267,7 @@ TEST(BoardTerminal, EveryWayOutRestoresTheTerminal) {
             EXPECT_NE(session.screen.find("stopped by the escape key"), std::string::npos)
                 << way.name << ": " << session.screen;
         }
-        EXPECT_TRUE(session.restored()) << way.name;
+        EXPECT_TRUE(session.attributes_restored()) << way.name;
     }
 }
 
@@ -327,8 +280,7 @@ TEST(BoardTerminal, PastedLinesArriveAsTypedOnes) {
     std::string transcript[2];
     for (int pasted = 0; pasted < 2; pasted++) {
         TerminalSession session;
-        OPEN_OR_SKIP(session);
-        session.start(tavo, {programs + "/basic.hex"});
+        START_OR_SKIP(session, tavo, {programs + "/basic.hex"});
         ASSERT_TRUE(session.wait_for(">")) << session.screen;
         if (pasted) {
             session.type(lines[0] + lines[1] + lines[2]);
@@ -343,7 +295,7 @@ TEST(BoardTerminal, PastedLinesArriveAsTypedOnes) {
         transcript[pasted] = session.screen;
         session.type(escape_key);
         EXPECT_TRUE(exited_with(session.wait_end(), 0));
-        EXPECT_TRUE(session.restored());
+        EXPECT_TRUE(session.attributes_restored());
     }
     EXPECT_EQ(transcript[0], ">10 FOR I=1 TO 5\r\r\n>RUN\r\r\n>PRINT PEEK(16384)\r\r\n>");
     EXPECT_EQ(transcript[1], transcript[0]);
@@ -353,10 +305,9 @@ TEST(BoardTerminal, PastedLinesArriveAsTypedOnes) {
 // line, Return arrives as LF when the line is complete, Ctrl-D ends input.
 TEST(BoardTerminal, LineModeLeavesTheTerminalAlone) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
-    session.start(tavo, {"--line", programs + "/keys.hex"});
+    START_OR_SKIP(session, tavo, {"--line", programs + "/keys.hex"});
     ASSERT_TRUE(session.wait_for("ready\r\n")) << session.screen;
-    EXPECT_TRUE(session.restored()) << "line mode must not change the attributes";
+    EXPECT_TRUE(session.attributes_restored()) << "line mode must not change the attributes";
 
     size_t mark = session.screen.size();
     session.type(std::string("ab") + backspace + "c\r");
@@ -364,15 +315,14 @@ TEST(BoardTerminal, LineModeLeavesTheTerminalAlone) {
     session.type(end_key);
     int status = session.wait_end();
     EXPECT_TRUE(exited_with(status, 0)) << status;
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 // The example echoes each key in upper case as it arrives and answers
 // Return with CR LF.
 TEST(BoardTerminal, ExampleEchoesKeysInUpperCase) {
     TerminalSession session;
-    OPEN_OR_SKIP(session);
-    session.start(tavo, {examples + "/upper.hex"});
+    START_OR_SKIP(session, tavo, {examples + "/upper.hex"});
     ASSERT_TRUE(session.wait_for("end with Ctrl-D\r\r\n")) << session.screen;
     size_t mark = session.screen.size();
     session.type("hi");
@@ -382,7 +332,7 @@ TEST(BoardTerminal, ExampleEchoesKeysInUpperCase) {
     session.type(end_key);
     ASSERT_TRUE(session.wait_for("OK\r\r\nBYE\r\r\n", mark)) << session.screen;
     EXPECT_TRUE(exited_with(session.wait_end(), 0));
-    EXPECT_TRUE(session.restored());
+    EXPECT_TRUE(session.attributes_restored());
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <utmp.h>
 #include <vector>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -60,23 +60,11 @@ std::string install_module(const os9_session& session, const std::string& name) 
 bool start_on_terminal(pty_session& terminal, const std::string& binary,
                        const std::vector<std::string>& arguments,
                        const os9_session* environment = nullptr) {
-    if (openpty(&terminal.master, &terminal.slave, nullptr, nullptr, nullptr) != 0) return false;
-    tcgetattr(terminal.slave, &terminal.before);
-    terminal.before.c_lflag |= ICANON | ISIG | ECHO | ECHOE | ECHOCTL | IEXTEN;
-    terminal.before.c_iflag |= ICRNL;
-    terminal.before.c_oflag |= OPOST | ONLCR;
-    terminal.before.c_cc[VQUIT] = quit_key;
-    tcsetattr(terminal.slave, TCSANOW, &terminal.before);
-    tcgetattr(terminal.slave, &terminal.before);
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
     if (environment) variables = environment->full_environment();
-    fflush(nullptr);
-    terminal.child = fork();
-    if (terminal.child == 0) {
-        close(terminal.master);
-        login_tty(dup(terminal.slave));
+    auto program = [&] {
         if (environment && chdir(environment->work.path().c_str()) != 0) _exit(126);
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
@@ -87,9 +75,8 @@ bool start_on_terminal(pty_session& terminal, const std::string& binary,
             execve(binary.c_str(), exec_pointers(argv).data(), exec_pointers(variables).data());
         else
             execv(binary.c_str(), exec_pointers(argv).data());
-        _exit(127);
-    }
-    return terminal.child > 0;
+    };
+    return terminal.start(program, [](termios& settings) { settings.c_cc[VQUIT] = quit_key; });
 }
 
 // Waits until the terminal's local modes have the bits of on and none of off.

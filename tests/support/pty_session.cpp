@@ -18,13 +18,15 @@ bool same_attributes(const termios& x, const termios& y) {
            cfgetispeed(&x) == cfgetispeed(&y) && cfgetospeed(&x) == cfgetospeed(&y);
 }
 
-bool terminal_run::start(const std::function<void()>& program) {
+bool terminal_run::start(const std::function<void()>& program,
+                         const std::function<void(termios&)>& settings) {
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
     // A terminal as a user's shell leaves it: line editing, signals, echo.
     tcgetattr(slave, &before);
     before.c_lflag |= ICANON | ISIG | ECHO | ECHOE | ECHOCTL | IEXTEN;
     before.c_iflag |= ICRNL;
     before.c_oflag |= OPOST | ONLCR;
+    if (settings) settings(before);
     tcsetattr(slave, TCSANOW, &before);
     tcgetattr(slave, &before);
     fflush(nullptr);

@@ -18,8 +18,11 @@ public:
     // Opens the terminal, with the attributes a user's shell leaves (line
     // editing, signals, echo), and runs program in a child on its slave
     // side; program starts the program (an exec) and does not return.
-    // False when no pseudo-terminal can be had (the test then skips).
-    bool start(const std::function<void()>& program);
+    // settings, when given, changes those attributes first (another key,
+    // another mode). False when no pseudo-terminal can be had (the test
+    // then skips).
+    bool start(const std::function<void()>& program,
+               const std::function<void(termios&)>& settings = {});
     ~terminal_run();
     terminal_run() = default;
     terminal_run(const terminal_run&) = delete;

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
-#include <ftw.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -16,7 +15,7 @@
 #include <unistd.h>
 
 #include "os9/module_format/module_format.h"
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ std::string not_found(const std::string& who, const std::string& path) {
 // A root with every command in CMDS.
 class commands : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
 
     void SetUp() override {
         // Dates are compared with the test's own idea of local time.
@@ -99,52 +98,11 @@ TEST(CommandModules, EveryCommandIsAValidReentrantProgramModuleOfItsName) {
     }
 }
 
-// os9run with its standard output and error on pipes, run from the host
-// directory given (the initial data directory), with the environment given.
-os9_result run_from(const std::string& directory, const std::vector<std::string>& environment,
-                    std::vector<std::string> arguments) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {out[0], out[1], err[0], err[1]})
-            close(fd);
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        arguments.insert(arguments.begin(), OS9RUN_BIN);
-        std::vector<char*> argv, envp;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = environment;
-        for (std::string& e : variables)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        execve(OS9RUN_BIN, argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    os9_result result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.out.append(buffer, static_cast<size_t>(n));
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        result.err.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    return result;
-}
-
 // os9run from the build tree, with neither OSNINEDIR nor HOME, runs the
 // build tree's root.
 TEST(CommandRoot, Os9runFindsTheBuildTreesRootOfItsOwn) {
     scratch_directory work;
-    os9_result result = run_from(work.path(), {}, {"echo", "found"});
+    os9_result result = run_os9run(work.path(), {}, {"echo", "found"});
     EXPECT_EQ(result.out, "found\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
 }
@@ -368,7 +326,7 @@ TEST_F(commands, DirWritesTheNamesInColumnsUnderAHeader) {
 }
 
 TEST_F(commands, DirWithXListsTheExecutionDirectory) {
-    os9_session own;
+    os9_session own{MODULES_DIR};
     own.install("dir");
     own.root.write("CMDS/tool", "module");
     os9_result result = own.run({"dir", "-x"});
@@ -438,19 +396,11 @@ TEST_F(commands, DirOfWhatIsNoDirectoryFails) {
 }
 
 // A host directory whose full path OS-9 names can hold (no "-" on the way).
-class os9_named_directory {
+// A temporary folder whose name OS-9 can hold (no dash in it).
+class os9_named_directory : public scratch_directory {
 public:
-    os9_named_directory() {
-        char pattern[] = "/tmp/os9cmds_XXXXXX";
-        if (mkdtemp(pattern)) directory = pattern;
-    }
-    ~os9_named_directory() {
-        nftw(
-            directory.c_str(),
-            [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
-    std::string directory;
+    os9_named_directory() : scratch_directory("os9cmds_") {}
+    const std::string& directory = path();
 };
 
 TEST_F(commands, PwdWritesTheFullPathOfTheDataDirectory) {
@@ -459,11 +409,11 @@ TEST_F(commands, PwdWritesTheFullPathOfTheDataDirectory) {
     for (const char* level : {"/a", "/a/bb", "/a/bb/c.d"})
         mkdir((top.directory + level).c_str(), 0755);
     for (const std::string& directory : {top.directory, deeper}) {
-        os9_result result = run_from(directory, session.full_environment(), {"pwd"});
+        os9_result result = run_os9run(directory, session.full_environment(), {"pwd"});
         EXPECT_EQ(result.out, directory + "\n");
         EXPECT_EQ(result.exit_status, 0) << result.err;
     }
-    os9_result result = run_from("/tmp", session.full_environment(), {"pwd"});
+    os9_result result = run_os9run("/tmp", session.full_environment(), {"pwd"});
     EXPECT_EQ(result.out, "/tmp\n") << "the top of a device is the device";
 }
 
@@ -478,7 +428,7 @@ TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
     std::string dashed = top.directory + "/with-dash/below";
     mkdir((top.directory + "/with-dash").c_str(), 0755);
     mkdir(dashed.c_str(), 0755);
-    os9_result result = run_from(dashed, session.full_environment(), {"pwd"});
+    os9_result result = run_os9run(dashed, session.full_environment(), {"pwd"});
     EXPECT_EQ(result.out, dashed + "\n") << "a name with a dash is an OS-9 name";
     EXPECT_EQ(result.exit_status, 0);
 
@@ -487,7 +437,7 @@ TEST_F(commands, PwdFailsOnANameOsNineCannotHoldOrAPathTooLong) {
         deep += "/" + std::string(28, static_cast<char>('a' + level));
         mkdir(deep.c_str(), 0755);
     }
-    result = run_from(deep, session.full_environment(), {"pwd"});
+    result = run_os9run(deep, session.full_environment(), {"pwd"});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_status, 215);
 }

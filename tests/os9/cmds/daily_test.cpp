@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -22,49 +22,15 @@ std::string not_found(const std::string& who, const std::string& path) {
 // os9run from the host directory given, with exactly the environment given;
 // standard output into the file out_file when it is not empty, else a pipe.
 os9_result run_with(const std::string& directory, const std::vector<std::string>& environment,
-                    std::vector<std::string> arguments, const std::string& out_file = "") {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        int to = out[1];
-        if (!out_file.empty()) to = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(to, 1);
-        dup2(err[1], 2);
-        int none = open("/dev/null", O_RDONLY);
-        dup2(none, 0);
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        arguments.insert(arguments.begin(), OS9RUN_BIN);
-        std::vector<char*> argv, envp;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = environment;
-        for (std::string& e : variables)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        execve(OS9RUN_BIN, argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    os9_result result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.out.append(buffer, static_cast<size_t>(n));
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        result.err.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    return result;
+                    const std::vector<std::string>& arguments, const std::string& out_file = "") {
+    return run_os9run(directory, environment, arguments, [&] {
+        if (!out_file.empty()) dup2(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    });
 }
 
 class daily : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
 
     void SetUp() override {
         if (DIR* folder = opendir(MODULES_DIR)) {
@@ -104,7 +70,7 @@ TEST_F(daily, OptionsComeOnlyBeforeTheCommand) {
 
 TEST_F(daily, TheTraceLevelIsExactlyZeroOneOrTwo) {
     for (const char* bad : {"5", "abc", "01", "-1", "1 "}) {
-        os9_session own;
+        os9_session own{MODULES_DIR};
         own.install("echo");
         own.environment.push_back(std::string("OS9RUN_TRACE=") + bad);
         os9_result result = own.run({"echo", "x"});
@@ -113,7 +79,7 @@ TEST_F(daily, TheTraceLevelIsExactlyZeroOneOrTwo) {
         EXPECT_EQ(result.out, "") << bad;
     }
     for (const char* good : {"0", "1", "2", ""}) {
-        os9_session own;
+        os9_session own{MODULES_DIR};
         own.install("echo");
         own.environment.push_back(std::string("OS9RUN_TRACE=") + good);
         os9_result result = own.run({"echo", "x"});
@@ -145,7 +111,7 @@ TEST_F(daily, MessagesShowPathsWithoutDotSteps) {
 // with its parameters; a bare name still comes from the execution directory.
 TEST_F(daily, AModuleFileRunsByItsHostPath) {
     session.work.write("mine/greet", module("echo"));
-    os9_session empty; // no command in its CMDS at all
+    os9_session empty{MODULES_DIR}; // no command in its CMDS at all
     for (const std::string& path : {std::string("./mine/greet"), std::string("mine/greet"),
                                     session.work.file("mine/greet")}) {
         os9_result result =
@@ -250,8 +216,8 @@ TEST_F(daily, HelpListsTheCommandsBuiltInsRedirectionsAndTheWayOut) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_NE(result.out.find("\n  greet\n"), std::string::npos) << "a module of the user's";
     EXPECT_NE(result.out.find("\n  list [<path> ...]      "), std::string::npos) << result.out;
-    for (const char* topic : {"chd dir", "chx dir", " w ", "ex cmd", "cmd #20", " & ", ">>>path", "<path",
-                              " ! ", "exit [n]", "quit", "end-of-file"})
+    for (const char* topic : {"chd dir", "chx dir", " w ", "ex cmd", "cmd #20", " & ", ">>>path",
+                              "<path", " ! ", "exit [n]", "quit", "end-of-file"})
         EXPECT_NE(result.out.find(topic), std::string::npos) << topic;
 }
 

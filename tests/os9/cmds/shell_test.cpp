@@ -11,7 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string not_found(const std::string& who, const std::string& path) {
 
 class shell : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
 
     void SetUp() override {
         if (DIR* folder = opendir(MODULES_DIR)) {
@@ -172,8 +172,8 @@ TEST_F(shell, RunsInTheBackgroundAndWaits) {
     std::string note = result.err.substr(0, 5), report = not_found("list", "missing");
     if (result.err.rfind(report, 0) == 0) note = result.err.substr(report.size(), 5);
     EXPECT_TRUE(is_background_note(note)) << result.err;
-    EXPECT_EQ(result.err.size(), note.size() + report.size() +
-                                     failed("shell", "w", 226, "- No Children").size());
+    EXPECT_EQ(result.err.size(),
+              note.size() + report.size() + failed("shell", "w", 226, "- No Children").size());
     EXPECT_NE(result.err.find(report), std::string::npos) << result.err;
     EXPECT_EQ(result.err.substr(note.size() + report.size()),
               failed("shell", "w", 226, "- No Children"));

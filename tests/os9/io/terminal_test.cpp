@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "os9/io/devterm.h"
 #include "tests/os9/io/io_fixture.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ TEST_F(IoTerminal, AHostLineEndingInCrLfIsOneLineInPiecesToo) {
 
 // SCF's option section as a character device that is not a terminal has it.
 std::string usual_character_options() {
-    const uint8_t bytes[32] = {0,    0,    1,    0,    1,    1,    0,    0,    24,   0x08, 0x18,
-                               0x0D, 0x1B, 0x04, 0x01, 0x17, 0x03, 0x05, 0x08, 0x07, 0,    0,
-                               0,    0,    0x11, 0x13};
+    const uint8_t bytes[32] = {0,    0,    1,    0,    1,    1,    0,    0,    24,
+                               0x08, 0x18, 0x0D, 0x1B, 0x04, 0x01, 0x17, 0x03, 0x05,
+                               0x08, 0x07, 0,    0,    0,    0,    0x11, 0x13};
     return std::string(reinterpret_cast<const char*>(bytes), 32);
 }
 
@@ -137,7 +137,8 @@ TEST_F(IoTerminal, OptionSectionOfWhatTheStreamReallyIs) {
         std::string options;
     } streams[] = {
         {"pipe", input("x"), std::string(1, '\2') + std::string(31, '\0')},
-        {"file", wrap(fopen((work + "/data").c_str(), "r")), std::string(1, '\1') + std::string(31, '\0')},
+        {"file", wrap(fopen((work + "/data").c_str(), "r")),
+         std::string(1, '\1') + std::string(31, '\0')},
         {"character device", wrap(fopen("/dev/null", "r")), usual_character_options()},
     };
     for (const auto& stream : streams) {
@@ -227,11 +228,8 @@ TEST_F(IoTerminal, StandardInputFromAFileIsRealignedBySync) {
 }
 
 TEST_F(IoTerminal, TermReadsAndWritesTheHostTerminal) {
-    int master = -1;
-    fflush(nullptr);
-    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-    if (child < 0) GTEST_SKIP() << "no pseudo-terminal";
-    if (child == 0) {
+    terminal_run terminal;
+    bool started = terminal.start([&] {
         alarm(20);
         bool ok = open("/term", 3) == 0;
         int path = m->a;
@@ -239,18 +237,12 @@ TEST_F(IoTerminal, TermReadsAndWritesTheHostTerminal) {
         ok = ok && readln(path, 80) == 0 && got() == "typed\r";
         ok = ok && close(path) == 0;
         _exit(ok ? 0 : 1);
-    }
-    EXPECT_EQ(::write(master, "typed\n", 6), 6);
-    std::string seen;
-    char chunk[256];
-    ssize_t got_bytes;
-    while ((got_bytes = ::read(master, chunk, sizeof chunk)) > 0)
-        seen.append(chunk, static_cast<size_t>(got_bytes));
-    int status = 0;
-    waitpid(child, &status, 0);
-    ::close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_NE(seen.find("hello\r"), std::string::npos) << seen;
+    });
+    if (!started) GTEST_SKIP() << "no pseudo-terminal";
+    terminal.type("typed\n", 0);
+    ASSERT_TRUE(terminal.finish(30000));
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_NE(terminal.screen.find("hello\r"), std::string::npos) << terminal.screen;
 }
 
 } // namespace

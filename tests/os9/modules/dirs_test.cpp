@@ -5,7 +5,6 @@
 // names, run through the real os9run on a temporary root.
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -14,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -53,23 +52,9 @@ void set_mtime(const std::string& path, time_t when) {
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// A temporary directory under /tmp whose name OS-9 can hold (mkdtemp
-// takes letters and digits), removed with its contents at the end.
-struct os9_named_directory {
-    std::string path;
-    os9_named_directory() {
-        char pattern[] = "/tmp/dirsXXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~os9_named_directory() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 class DirsModules : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
     void SetUp() override {
         for (const char* module : {"dirs_pwd", "dirs_list", "dirs_rename", "dirs_fd", "dirs_attrd",
                                    "dirs_deldir", "dirs_touch", "dirs_cmpnam", "dirs_time"})
@@ -79,8 +64,8 @@ protected:
 
 TEST_F(DirsModules, PwdWalksDotAndDotDotUpToTheTopOfTheDevice) {
     // A host directory on its top-level device, with names OS-9 can hold.
-    os9_named_directory named;
-    const std::string& host = named.path;
+    scratch_directory named("dirs"); // a name OS-9 can hold: no dash in it
+    const std::string& host = named.path();
     mkdir((host + "/Deep").c_str(), 0755);
     mkdir((host + "/Deep/Er").c_str(), 0755);
     os9_result deep = session.run({"dirs_pwd", host + "/deep/ER"});

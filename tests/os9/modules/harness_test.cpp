@@ -2,12 +2,12 @@
 // temporary root, with its parameters, on a pipe and on a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
 TEST(ModuleHarness, ParametersReachTheModuleAndComeBack) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("params");
     os9_result result = session.run({"params", "one", "two"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -15,7 +15,7 @@ TEST(ModuleHarness, ParametersReachTheModuleAndComeBack) {
 }
 
 TEST(ModuleHarness, RunsOnAPseudoTerminalAndRestoresIt) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("params");
     pty_session terminal;
     if (!terminal.start(session, {"params", "on", "a", "terminal"})) GTEST_SKIP() << "no pty";

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 }
 
 TEST(KernelProcesses, EveryChildHasItsOwnIdAndWaitGivesItBack) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_ids");
     session.install("kernel_idkid");
     os9_result result = session.run({"kernel_ids"});
@@ -45,7 +45,7 @@ TEST(KernelProcesses, EveryChildHasItsOwnIdAndWaitGivesItBack) {
 }
 
 TEST(KernelSignals, AnInterceptRoutineRunsForASignalToItself) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_icpt");
     os9_result result = session.run({"kernel_icpt"});
     EXPECT_EQ(result.out, "intercepted signal 05\n"
@@ -58,7 +58,7 @@ TEST(KernelSignals, AnInterceptRoutineRunsForASignalToItself) {
 }
 
 TEST(KernelSignals, SendReachesTheChildrenByTheirIds) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     for (const char* module :
          {"kernel_signal", "kernel_sleeper", "kernel_catcher", "kernel_napper"})
         session.install(module);
@@ -73,7 +73,7 @@ TEST(KernelSignals, SendReachesTheChildrenByTheirIds) {
 // The terminal sends the keyboard's signals to the whole foreground group:
 // the command without a routine ends, the shell with one goes on.
 TEST(KernelSignals, TheKeyboardEndsTheCommandAndTheShellGoesOn) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_shell");
     session.install("kernel_sleeper");
     pty_session terminal;
@@ -95,7 +95,7 @@ TEST(KernelSignals, TheKeyboardEndsTheCommandAndTheShellGoesOn) {
 }
 
 TEST(KernelSignals, AKeyboardInterruptEndsTheRunnersCommandWith130) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_sleeper");
     pty_session terminal;
     if (!terminal.start(session, {"kernel_sleeper"})) GTEST_SKIP() << "no pty";
@@ -109,7 +109,7 @@ TEST(KernelSignals, AKeyboardInterruptEndsTheRunnersCommandWith130) {
 }
 
 TEST(KernelSignals, AQuitSignalToTheGroupEndsWith131) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_sleeper");
     pty_session terminal;
     if (!terminal.start(session, {"kernel_sleeper"})) GTEST_SKIP() << "no pty";
@@ -121,7 +121,7 @@ TEST(KernelSignals, AQuitSignalToTheGroupEndsWith131) {
 }
 
 TEST(KernelServices, SswiGivesSwiAndSwi3ARoutineOfTheProgram) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_sswi");
     os9_result result = session.run({"kernel_sswi"});
     EXPECT_EQ(result.out, "SWI: E and masks d0\n"
@@ -131,7 +131,7 @@ TEST(KernelServices, SswiGivesSwiAndSwi3ARoutineOfTheProgram) {
 }
 
 TEST(KernelServices, AttachFindsTheRunnersDevicesByTheirWholeName) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_attach");
     os9_result result = session.run({"kernel_attach"});
     EXPECT_EQ(result.out, "attached and detached, name bytes 05\n" // "/term"
@@ -142,7 +142,7 @@ TEST(KernelServices, AttachFindsTheRunnersDevicesByTheirWholeName) {
 }
 
 TEST(KernelServices, AServiceTheRunnerLacksFailsAndIsNamedOnce) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_unknown");
     os9_result result = session.run({"kernel_unknown"});
     EXPECT_EQ(result.out, "went on after error d0\n");
@@ -153,7 +153,7 @@ TEST(KernelServices, AServiceTheRunnerLacksFailsAndIsNamedOnce) {
 }
 
 TEST(KernelModules, FilesThatAreNoModulesAreNotRunNorLoaded) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_load");
     std::string random_bytes;
     for (int i = 0; i < 400; i++)
@@ -183,7 +183,7 @@ TEST(KernelModules, FilesThatAreNoModulesAreNotRunNorLoaded) {
 }
 
 TEST(KernelRunner, HelpAndVersion) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     os9_result help = session.run({"--help"});
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.out.rfind("usage: os9run [-h | --help | --version] [--] [command [argument ...]]\n", 0), 0u) << help.out;
@@ -197,7 +197,7 @@ TEST(KernelRunner, HelpAndVersion) {
 }
 
 TEST(KernelRunner, TheTraceHasALineForEveryCallOfEveryProcess) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_ids");
     session.install("kernel_idkid");
     session.environment.push_back("OS9RUN_TRACE=1");
@@ -216,7 +216,7 @@ TEST(KernelRunner, TheTraceHasALineForEveryCallOfEveryProcess) {
 }
 
 TEST(KernelRunner, TheTraceGoesToItsFileAndLevelTwoAddsTheDetails) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_ids");
     session.install("kernel_idkid");
     std::string trace = session.work.file("trace.log");
@@ -241,7 +241,7 @@ TEST(KernelRunner, TheTraceGoesToItsFileAndLevelTwoAddsTheDetails) {
 }
 
 TEST(KernelRunner, QuietByDefault) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("kernel_ids");
     session.install("kernel_idkid");
     os9_result result = session.run({"kernel_ids"});

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
     };
     for (const stop_case& c : cases) {
         std::string name = std::string(c.mode) + " " + strsignal(c.host_signal);
-        os9_session session;
+        os9_session session{MODULES_DIR};
         session.install("output_killed");
         background_run run(session, {"output_killed", c.mode, "kept"});
         ASSERT_TRUE(run.wait_for_error_text("ready\n")) << name;
@@ -203,7 +203,7 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
 // A program blocked writing to a pipe that no one empties cannot reach its
 // next instruction: the stop ends it a little later without that output.
 TEST(OutputStopSignals, EndABlockedWriterAfterAWhile) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_flood");
     background_run run(session, {"output_flood"});
     ASSERT_TRUE(run.wait_for_error_text("ready\n", 10000, false));
@@ -216,7 +216,7 @@ TEST(OutputStopSignals, EndABlockedWriterAfterAWhile) {
 // On a terminal the program waits for a key with the terminal in its key
 // mode; SIGTERM gives the terminal back as it was.
 TEST(OutputStopSignals, GiveTheTerminalBack) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_killed");
     pty_session terminal;
     if (!terminal.start(session, {"output_killed", "k", "kept"})) GTEST_SKIP() << "no pty";
@@ -247,7 +247,7 @@ TEST(OutputHostErrors, AFileSizeLimitIsMediaFullAtTheCallThatMeetsIt) {
         {"e", 100, "create ok\nwrite ok\n", 1, 100},
     };
     for (const limit_case& c : cases) {
-        os9_session session;
+        os9_session session{MODULES_DIR};
         session.install("output_full");
         background_run run(session, {"output_full", c.mode, "f"},
                            [&] { limit_file_size(c.limit); });
@@ -263,7 +263,7 @@ TEST(OutputHostErrors, AFileSizeLimitIsMediaFullAtTheCallThatMeetsIt) {
 
 TEST(OutputHostErrors, PermissionDeniedIs214) {
     if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_full");
     mkdir(session.work.file("locked").c_str(), 0555);
     os9_result result = session.run({"output_full", "c", "locked/f"});
@@ -274,7 +274,7 @@ TEST(OutputHostErrors, PermissionDeniedIs214) {
 // A command whose module file is there but cannot be read is not "not
 // found": 214, and a message that says what is wrong with the file.
 TEST(OutputHostErrors, AModuleThatCannotBeReadIs214) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     mkdir(session.root.file("CMDS/folder").c_str(), 0755);
     os9_result result = session.run({"folder"});
     EXPECT_EQ(result.exit_status, 1);
@@ -333,7 +333,7 @@ TEST(OutputClosedStreams, StayClosedAndCaptureNoFile) {
          ""},
     };
     for (const stream_case& c : cases) {
-        os9_session session;
+        os9_session session{MODULES_DIR};
         session.install("output_closed");
         for (const std::string& variable : c.environment)
             session.environment.push_back(variable);
@@ -354,7 +354,7 @@ TEST(OutputClosedStreams, StayClosedAndCaptureNoFile) {
 // Closing paths 0-2 releases what they held; the program's status stands
 // (the sanitizer build once called that a leak).
 TEST(OutputClosedStreams, ClosingTheStandardPathsKeepsTheStatus) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_closeall");
     os9_result result = session.run({"output_closeall"});
     EXPECT_EQ(result.exit_status, 5);
@@ -366,7 +366,7 @@ TEST(OutputClosedStreams, ClosingTheStandardPathsKeepsTheStatus) {
 // while the writer alone holds it, fails with E$Write instead of waiting
 // for ever.
 TEST(OutputPipes, AWriteNoProcessCanReadFailsWith245) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_pipe");
     session.install("output_reader");
     background_run alone(session, {"output_pipe", "a"});
@@ -384,7 +384,7 @@ TEST(OutputPipes, AWriteNoProcessCanReadFailsWith245) {
 // Asked for no bytes, every kind of path gives Y = 0 and no error, a file
 // at its end and an empty pipe included.
 TEST(OutputReads, OfNoBytesGiveNoneOnEveryKindOfPath) {
-    os9_session session;
+    os9_session session{MODULES_DIR};
     session.install("output_zero");
     session.work.write("data", "abc\r");
     os9_result result = session.run({"output_zero"}, "typed\n");

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ bool interrupt_until_prompt(pty_session& terminal) {
 
 class SystemTest : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
 
     void SetUp() override {
         for (const char* module : {"sys_forker", "sys_mem", "sys_names", "sys_create", "sys_ready",

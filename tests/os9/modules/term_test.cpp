@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ long now_ms() {
 
 class TermTest : public ::testing::Test {
 protected:
-    os9_session session;
+    os9_session session{MODULES_DIR};
     pty_session terminal;
 
     void SetUp() override {

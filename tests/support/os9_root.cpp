@@ -1,4 +1,4 @@
-#include "tests/os9/modules/module_run.h"
+#include "tests/support/os9_root.h"
 
 #include "tests/support/process.h"
 
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,7 +41,11 @@ void enter_session(const os9_session& session) {
 
 } // namespace
 
-os9_session::os9_session() {
+const char* os9run_binary() {
+    return OS9RUN_BIN;
+}
+
+os9_session::os9_session(std::string module_folder) : module_folder(std::move(module_folder)) {
     mkdir(root.file("CMDS").c_str(), 0755);
     if (const char* path = getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     environment.push_back("HOME=" + work.path());
@@ -53,7 +58,7 @@ std::vector<std::string> os9_session::full_environment() const {
 }
 
 void os9_session::install(const std::string& module, const std::string& as) const {
-    std::ifstream stream(std::string(MODULES_DIR) + "/" + module, std::ios::binary);
+    std::ifstream stream(module_folder + "/" + module, std::ios::binary);
     if (!stream) throw std::runtime_error("no assembled module " + module);
     std::ostringstream bytes;
     bytes << stream.rdbuf();
@@ -68,8 +73,23 @@ os9_result os9_session::run(const std::vector<std::string>& arguments, const std
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     process_result run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
         if (kind == input_kind::file) dup2(open(input_file.c_str(), O_RDONLY), 0);
+        if (kind == input_kind::null_device) dup2(open("/dev/null", O_RDONLY), 0);
         enter_session(*this);
     });
+    return {run.out, run.err, run.exit_status, run.signal};
+}
+
+os9_result run_os9run(const std::string& directory, const std::vector<std::string>& environment,
+                      const std::vector<std::string>& arguments,
+                      const std::function<void()>& prepare) {
+    process_spec spec;
+    spec.path = OS9RUN_BIN;
+    spec.argv = {OS9RUN_BIN};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = environment;
+    spec.directory = directory;
+    spec.prepare = prepare;
+    process_result run = run_process(spec);
     return {run.out, run.err, run.exit_status, run.signal};
 }
 
