@@ -142,8 +142,16 @@ int open_descriptors(pid_t pid) {
 
 // The process's parent and state from /proc/<pid>/stat.
 bool parent_and_state(const std::string& pid, pid_t& parent, char& state) {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read by hand: the read fails (ESRCH) for a process that ends
+    // meanwhile, which a stream iterator would throw for.
+    std::string text;
+    int fd = open(("/proc/" + pid + "/stat").c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    char buffer[1024];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
     size_t name_end = text.rfind(')'); // the name may hold spaces and parentheses
     if (name_end == std::string::npos) return false;
     std::istringstream rest(text.substr(name_end + 1));

@@ -25,9 +25,18 @@
 
 namespace {
 
+// A file's bytes, as many as could be read: a /proc file of a process that
+// ends meanwhile fails its read (ESRCH), which a stream would throw for.
 std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return bytes;
 }
 
 // The host processes whose parent is pid.
