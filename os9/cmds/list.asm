@@ -15,45 +15,11 @@ name     FCS     /list/
          FCB     2
 start    CLR     status,U
          LBSR    skipsp
-         BNE     .file
+         LBNE    eachpath
          CLR     inpath,U        no path: the standard input
          BSR     copy
          LBCS    exitb
          LBRA    exit0
-.file    CMPA    #'-             no options: "-?" asks for this line
-         BEQ     .use
-         STX     pathname,U
-         LDA     #READ.
-         OS9     I$Open          X moves past the name
-         BCS     .fail
-         STA     inpath,U
-         PSHS    X
-         BSR     copy
-         PSHS    B,CC
-         LDA     inpath,U
-         OS9     I$Close
-         PULS    B,CC
-         PULS    X
-         BCC     .next
-         PSHS    X
-         LDX     pathname,U
-         BSR     .report
-         PULS    X
-         BRA     .next
-.fail    LDX     pathname,U
-         BSR     .report
-         LBSR    skipword
-.next    LBSR    skipsp
-         BNE     .file
-         LDB     status,U
-         LBRA    exitb
-.report  LBSR    patherr
-         TST     status,U
-         BNE     .known
-         STB     status,U
-.known   RTS
-.use     LEAX    use,PCR
-         LBRA    usage
 
 * copy: the lines of inpath to the standard output; C set and B = the
 * error when reading or writing fails.
@@ -76,6 +42,7 @@ use      FCC     "Use: list [<path> ...]"
          FCB     CR
          FCC     "  with no path: the standard input"
          FCB     CR,0
+         INCLUDE eachpath.inc
          INCLUDE cmds.inc
          EMOD
 eom      EQU     *

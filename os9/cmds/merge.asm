@@ -14,41 +14,8 @@ name     FCS     /merge/
          FCB     2
 start    CLR     status,U
          LBSR    skipsp
-         BEQ     .use
-.file    CMPA    #'-             no options: "-?" asks for this line
-         BEQ     .use
-         STX     pathname,U
-         LDA     #READ.
-         OS9     I$Open          X moves past the name
-         BCS     .fail
-         STA     inpath,U
-         PSHS    X
-         BSR     copy
-         PSHS    B,CC
-         LDA     inpath,U
-         OS9     I$Close
-         PULS    B,CC
-         PULS    X
-         BCC     .next
-         PSHS    X
-         LDX     pathname,U
-         BSR     .report
-         PULS    X
-         BRA     .next
-.fail    LDX     pathname,U
-         BSR     .report
-         LBSR    skipword
-.next    LBSR    skipsp
-         BNE     .file
-         LDB     status,U
-         LBRA    exitb
-.report  LBSR    patherr
-         TST     status,U
-         BNE     .known
-         STB     status,U
-.known   RTS
-.use     LEAX    use,PCR
-         LBRA    usage
+         LBEQ    useline
+         LBRA    eachpath
 
 * copy: the bytes of inpath to the standard output; C set and B = the
 * error when reading or writing fails.
@@ -69,6 +36,7 @@ copy     LDA     inpath,U
          RTS
 use      FCC     "Use: merge <path> [<path> ...]"
          FCB     CR,0
+         INCLUDE eachpath.inc
          INCLUDE cmds.inc
          EMOD
 eom      EQU     *
