@@ -562,11 +562,15 @@ template <Bus Kind>
 // The next instruction, if the budget and, where the instruction may have
 // called out, the boundary allow it. A chain seldom ends, so the next
 // handler's jump is laid out as the fall-through, one taken branch fewer.
+// pc is read before the budget is looked at: the compiler then keeps it in
+// the register the operation left it in (the plain machine's sieve ran 18%
+// slower when it was read after).
 template <Bus Kind, bool CallsOut>
 [[gnu::always_inline]] inline int next(mc6809& machine, int budget) {
+    uint16_t pc = machine.pc;
     if (--budget == 0 || (CallsOut && machine.boundary_pending())) [[unlikely]]
         return budget;
-    return dispatch<Kind>(machine, machine.pc, budget);
+    return dispatch<Kind>(machine, pc, budget);
 }
 
 template <template <int, Bus, bool> class Code, Bus Kind, size_t... codes>
