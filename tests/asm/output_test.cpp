@@ -3,6 +3,8 @@
 // address in the end record.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_directory.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -153,19 +155,8 @@ TEST(AsmOutput, DependencyRule) {
 
 class AsmFileOutput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavo-asm-output-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        if (DIR* dir = opendir(folder_.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (entry->d_name[0] != '.') unlink((folder_ + "/" + entry->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-    }
+    scratch_directory scratch{"tavo-asm-output-"};
+    std::string folder_ = scratch.path();
     std::vector<std::string> entries() {
         std::vector<std::string> names;
         DIR* dir = opendir(folder_.c_str());
@@ -174,7 +165,6 @@ protected:
         closedir(dir);
         return names;
     }
-    std::string folder_;
 };
 
 TEST_F(AsmFileOutput, WritesAtomicallyWithTheUmasksMode) {

@@ -1,76 +1,34 @@
 #include "tests/board/child_stdio.h"
 
-#include <cstdio>
+#include "tests/support/process.h"
+
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
-void write_all(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n <= 0) _exit(2);
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-} // namespace
 
 ChildRun run_with_stdio(const std::string& input, InputEnd end,
                         const std::function<void(std::vector<int>&)>& body) {
-    int input_pipe[2], output_pipe[2], report_pipe[2];
-    if (pipe(input_pipe) != 0 || pipe(output_pipe) != 0 || pipe(report_pipe) != 0) return {};
-    // The input is small: it fits in the pipe before anyone reads it.
-    write_all(input_pipe[1], input.data(), input.size());
-    // A closed input ends before the child starts, not whenever the parent
-    // gets round to closing its end: the child's first look sees the end.
-    if (end == InputEnd::Closed) {
-        close(input_pipe[1]);
-        input_pipe[1] = -1;
-    }
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(input_pipe[0], 0);
-        dup2(output_pipe[1], 1);
-        close(input_pipe[0]);
-        close(output_pipe[0]);
-        close(output_pipe[1]);
-        close(report_pipe[0]);
-        clearerr(stdin);
-        std::vector<int> observations;
-        body(observations);
-        write_all(report_pipe[1], observations.data(), observations.size() * sizeof(int));
-        // _exit flushes no stdio buffer: output the console did not write
-        // at once is lost, as it would be on the board's terminal.
-        _exit(0);
-    }
-    close(input_pipe[0]);
-    if (input_pipe[1] >= 0) close(input_pipe[1]);
-    close(output_pipe[1]);
-    close(report_pipe[1]);
+    // The few numbers fit in the pipe: they are read once the child ends.
+    int report[2];
+    if (pipe(report) != 0) return {};
+    process_result child = run_in_child(
+        [&] {
+            close(report[0]);
+            std::vector<int> observations;
+            body(observations);
+            size_t size = observations.size() * sizeof(int);
+            bool sent = write(report[1], observations.data(), size) == static_cast<ssize_t>(size);
+            // Output the console did not write at once is lost here, as it
+            // would be on the board's terminal: the child ends by _exit.
+            return sent ? 0 : 2;
+        },
+        input, end == InputEnd::Open ? input_end::held_open : input_end::after_input);
+    close(report[1]);
     ChildRun run;
-    run.output = read_all(output_pipe[0]);
-    std::string report = read_all(report_pipe[0]);
-    close(output_pipe[0]);
-    close(report_pipe[0]);
-    run.observations.resize(report.size() / sizeof(int));
-    if (!run.observations.empty())
-        memcpy(run.observations.data(), report.data(), run.observations.size() * sizeof(int));
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exit_status = WEXITSTATUS(status);
+    run.output = child.out;
+    run.exit_status = child.exit_status;
+    int value;
+    while (read(report[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+        run.observations.push_back(value);
+    close(report[0]);
     return run;
 }

@@ -8,14 +8,13 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -176,13 +175,8 @@ TEST_P(BoardProgram, HelpAndVersion) {
 
 class BoardFiles : public testing::TestWithParam<Board> {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/tavo-board-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    scratch_directory scratch{"tavo-board-"};
+    std::string dir = scratch.path();
 };
 
 TEST_P(BoardFiles, UnreadableFile) {
@@ -271,34 +265,18 @@ TEST_P(BoardProgram, OutputComesBeforeTheHaltReport) {
 // on without touching the port again (the board's timer flushes it).
 TEST_P(BoardProgram, OutputArrivesWhileTheProgramRuns) {
     const Board& board = GetParam();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::string image = board.image("spin");
-        execl(board.binary->c_str(), board.binary->c_str(), image.c_str(), nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string seen;
-    char buffer[256];
-    pollfd fd{out[0], POLLIN, 0};
-    while (seen.find("spinning\r\n") == std::string::npos && ::poll(&fd, 1, 20000) > 0) {
-        ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    int status = 0;
-    bool still_running = waitpid(child, &status, WNOHANG) == 0;
-    kill(child, SIGTERM);
-    waitpid(child, &status, 0);
-    close(out[0]);
-    EXPECT_EQ(seen, board.output("spin", "spinning\r\n"));
+    std::string image = board.image("spin");
+    process_spec spec;
+    spec.path = *board.binary;
+    spec.argv = {*board.binary, image};
+    running_process spin(spec);
+    spin.expect("spinning\r\n", 20000);
+    bool still_running = !spin.ends_unread_within(0);
+    spin.send(SIGTERM);
+    process_result run = spin.finish();
+    EXPECT_EQ(run.out, board.output("spin", "spinning\r\n"));
     EXPECT_TRUE(still_running);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(run.signal, SIGTERM);
 }
 
 // CWAI and SYNC wait for an interrupt that nothing on the board raises:

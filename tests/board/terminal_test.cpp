@@ -53,10 +53,6 @@ public:
                 dup2(input, 0);
                 close(input);
             }
-            ::signal(SIGINT, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
             execv(binary.c_str(), exec_pointers(argv).data());
         };
         // As a login shell leaves it: canonical, echo, signals, flow control.

@@ -66,11 +66,6 @@ bool start_on_terminal(pty_session& terminal, const std::string& binary,
     if (environment) variables = environment->full_environment();
     auto program = [&] {
         if (environment && chdir(environment->work.path().c_str()) != 0) _exit(126);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (environment)
             execve(binary.c_str(), exec_pointers(argv).data(), exec_pointers(variables).data());
         else

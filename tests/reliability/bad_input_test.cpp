@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/os9/kernel/module_builder.h"
 #include "tests/support/process.h"
 

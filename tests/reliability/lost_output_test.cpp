@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/process.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "tests/os9/kernel/kernel_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/os9/kernel/module_builder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -176,68 +176,26 @@ int zombie_children(pid_t pid) {
 class soak : public testing::Test {
 protected:
     scratch_directory root;
-    pid_t runner = -1;
-    int to_runner = -1;   // the runner's standard input
-    int from_runner = -1; // its standard error
-    std::string output;
+    long deadline_at = monotonic_ms() + deadline_ms;
 
-    void TearDown() override {
-        if (to_runner >= 0) close(to_runner);
-        if (from_runner >= 0) close(from_runner);
-        if (runner > 0 && waitpid(runner, nullptr, WNOHANG) == 0) {
-            kill(runner, SIGKILL);
-            waitpid(runner, nullptr, 0);
-        }
-    }
-
-    void start() {
-        int in[2], out[2];
-        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-        std::string environment = "OSNINEDIR=" + root.path();
-        runner = fork();
-        if (runner == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 2);
-            if (chdir(root.path().c_str()) != 0) _exit(120);
-            char* argv[] = {const_cast<char*>(OS9RUN_BIN), const_cast<char*>("soak"), nullptr};
-            char* envp[] = {environment.data(), nullptr};
-            execve(OS9RUN_BIN, argv, envp);
-            _exit(121);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_runner = in[1];
-        from_runner = out[0];
+    // os9run soak from the root, its standard input open for the answers.
+    process_spec runner() const {
+        process_spec spec;
+        spec.path = OS9RUN_BIN;
+        spec.argv = {OS9RUN_BIN, "soak"};
+        spec.environment = std::vector<std::string>{"OSNINEDIR=" + root.path()};
+        spec.directory = root.path();
+        spec.end = input_end::at_finish;
+        spec.deadline_ms = deadline_ms;
+        return spec;
     }
 
     // Reads the runner's standard error until it has said "ready" count times.
-    bool wait_until_ready(int count, long deadline_at) {
-        auto readies = [&] {
-            int n = 0;
-            for (size_t at = output.find("ready\n"); at != std::string::npos;
-                 at = output.find("ready\n", at + 1))
-                n++;
-            return n;
-        };
-        while (readies() < count) {
-            pollfd fd{from_runner, POLLIN, 0};
-            long left = deadline_at - now_ms();
-            if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
-            char buffer[256];
-            ssize_t n = read(from_runner, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            output.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
-    }
-
-    void answer() const { ASSERT_EQ(write(to_runner, "go\n", 3), 3); }
-
-    static long now_ms() {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    bool wait_until_ready(running_process& run, int count) const {
+        std::string readies;
+        for (int i = 0; i < count; i++)
+            readies += "ready\n";
+        return run.expect_error(readies, static_cast<int>(deadline_at - monotonic_ms()));
     }
 };
 
@@ -245,25 +203,21 @@ TEST_F(soak, ForkedPipelinesLeaveNoDescriptorsAndNoZombies) {
     root.write_bytes("CMDS/soak", build_module(soak_program()));
     root.write_bytes("CMDS/writer", build_module(writer_program()));
     root.write_bytes("CMDS/reader", build_module(reader_program()));
-    long deadline_at = now_ms() + deadline_ms;
-    start();
+    running_process run(runner());
 
-    ASSERT_TRUE(wait_until_ready(1, deadline_at)) << output;
-    int descriptors_before = open_descriptors(runner);
+    ASSERT_TRUE(wait_until_ready(run, 1)) << run.so_far().err;
+    int descriptors_before = open_descriptors(run.pid());
     ASSERT_GT(descriptors_before, 0);
-    answer();
+    run.type("go\n");
 
-    ASSERT_TRUE(wait_until_ready(2, deadline_at)) << "the rounds did not finish: " << output;
-    EXPECT_EQ(open_descriptors(runner), descriptors_before);
-    EXPECT_EQ(zombie_children(runner), 0);
-    answer();
+    ASSERT_TRUE(wait_until_ready(run, 2)) << "the rounds did not finish: " << run.so_far().err;
+    EXPECT_EQ(open_descriptors(run.pid()), descriptors_before);
+    EXPECT_EQ(zombie_children(run.pid()), 0);
+    run.type("go\n");
 
-    int status = 0;
-    ASSERT_EQ(waitpid(runner, &status, 0), runner);
-    runner = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a child failed or a service did: " << output;
-    EXPECT_EQ(output, "ready\nready\n");
+    process_result result = run.finish(static_cast<int>(deadline_at - monotonic_ms()));
+    EXPECT_EQ(result.exit_status, 0) << "a child failed or a service did: " << result.err;
+    EXPECT_EQ(result.err, "ready\nready\n");
 }
 
 } // namespace

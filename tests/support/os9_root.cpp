@@ -2,40 +2,24 @@
 
 #include "tests/support/process.h"
 
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// In a forked child: the host working directory, the session's environment
-// and the signals as a shell leaves them for a command.
-void enter_session(const os9_session& session) {
-    if (chdir(session.work.path().c_str()) != 0) _exit(126);
-    clearenv();
-    for (const std::string& variable : session.full_environment())
-        putenv(strdup(variable.c_str()));
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
+// On the terminal's side (signals already as a shell leaves them): the
+// host working directory and the session's environment.
 [[noreturn]] void exec_os9run(const os9_session& session,
                               const std::vector<std::string>& arguments) {
-    enter_session(session);
+    if (chdir(session.work.path().c_str()) != 0) _exit(126);
     std::vector<std::string> argv{OS9RUN_BIN};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    execv(OS9RUN_BIN, exec_pointers(argv).data());
+    std::vector<std::string> environment = session.full_environment();
+    execve(OS9RUN_BIN, exec_pointers(argv).data(), exec_pointers(environment).data());
     _exit(127);
 }
 
@@ -65,18 +49,28 @@ void os9_session::install(const std::string& module, const std::string& as) cons
     root.write("CMDS/" + (as.empty() ? module : as), bytes.str());
 }
 
+process_spec os9_session::spec(const std::vector<std::string>& arguments) const {
+    process_spec spec;
+    spec.path = OS9RUN_BIN;
+    spec.argv = {OS9RUN_BIN};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = full_environment();
+    spec.directory = work.path();
+    return spec;
+}
+
 os9_result os9_session::run(const std::vector<std::string>& arguments, const std::string& input,
                             input_kind kind) const {
-    std::string input_file = work.file(".stdin");
-    if (kind == input_kind::file) work.write(".stdin", input);
-    std::vector<std::string> argv{OS9RUN_BIN};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    process_result run = run_process(OS9RUN_BIN, argv, kind == input_kind::file ? "" : input, [&] {
-        if (kind == input_kind::file) dup2(open(input_file.c_str(), O_RDONLY), 0);
-        if (kind == input_kind::null_device) dup2(open("/dev/null", O_RDONLY), 0);
-        enter_session(*this);
-    });
-    return {run.out, run.err, run.exit_status, run.signal};
+    process_spec spec = this->spec(arguments);
+    if (kind == input_kind::file) {
+        work.write(".stdin", input);
+        spec.input_file = work.file(".stdin");
+    } else if (kind == input_kind::null_device) {
+        spec.input_file = "/dev/null";
+    } else {
+        spec.input = input;
+    }
+    return run_process(spec);
 }
 
 os9_result run_os9run(const std::string& directory, const std::vector<std::string>& environment,
@@ -89,8 +83,7 @@ os9_result run_os9run(const std::string& directory, const std::vector<std::strin
     spec.environment = environment;
     spec.directory = directory;
     spec.prepare = prepare;
-    process_result run = run_process(spec);
-    return {run.out, run.err, run.exit_status, run.signal};
+    return run_process(spec);
 }
 
 bool pty_session::start(const os9_session& session, const std::vector<std::string>& arguments) {

@@ -10,15 +10,11 @@
 #include <termios.h>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_directory.h"
 
-struct os9_result {
-    std::string out;
-    std::string err;
-    int exit_status = -1; // the status of a normal exit, else -1
-    int signal = 0;       // the signal that ended os9run, if any
-};
+using os9_result = process_result;
 
 // Standard input: a pipe, a file, or the null device (a character device
 // at its end, read only).
@@ -41,6 +37,10 @@ public:
     os9_result run(const std::vector<std::string>& arguments, const std::string& input = "",
                    input_kind kind = input_kind::pipe) const;
     std::vector<std::string> full_environment() const;
+    // os9run with the arguments (the command first) from the working
+    // directory, with the session's environment, as run does; for a
+    // running_process or a spec of the test's own.
+    process_spec spec(const std::vector<std::string>& arguments) const;
 
 private:
     std::string module_folder;

@@ -34,6 +34,7 @@ bool terminal_run::start(const std::function<void()>& program,
     if (child == 0) {
         close(master);
         login_tty(dup(slave));
+        default_signals();
         program();
         _exit(127);
     }

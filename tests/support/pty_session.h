@@ -17,7 +17,8 @@ public:
 
     // Opens the terminal, with the attributes a user's shell leaves (line
     // editing, signals, echo), and runs program in a child on its slave
-    // side; program starts the program (an exec) and does not return.
+    // side, its signals as a shell leaves them; program starts the program
+    // (an exec) and does not return.
     // settings, when given, changes those attributes first (another key,
     // another mode). False when no pseudo-terminal can be had (the test
     // then skips).

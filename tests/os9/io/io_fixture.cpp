@@ -16,6 +16,7 @@
 #include "os9/io/devterm.h"
 #include "os9/io/fdes.h"
 #include "os9/io/hostnode.h"
+#include "tests/support/process.h"
 
 void write_host_file(const std::string& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary);
@@ -32,42 +33,9 @@ bool host_exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-namespace {
-bool wraps_standard_stream(fdes* path) {
-    auto* terminal = dynamic_cast<fdterm*>(path);
-    return terminal &&
-           (terminal->stream == stdin || terminal->stream == stdout || terminal->stream == stderr);
-}
-} // namespace
-
-void release_machine(os9* machine) {
-    std::set<fdes*> descriptors(std::begin(machine->paths), std::end(machine->paths));
-    descriptors.erase(nullptr);
-    std::set<devdrvr*> drivers(machine->names.devices,
-                               machine->names.devices + machine->names.ndevices);
-    for (fdes* path : descriptors) {
-        drivers.insert(path->device); // the standard paths' own terminal driver
-        if (!wraps_standard_stream(path)) {
-            path->refs = 1;
-            path->close();
-        }
-        delete path;
-    }
-    for (devdrvr* driver : drivers)
-        delete driver;
-    delete machine;
-}
-
 bool in_child(const std::function<bool()>& check) {
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        alarm(20);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    process_result run = run_in_child([&] { return check() ? 0 : 1; }, "", input_end::after_input, 20000);
+    return run.exit_status == 0;
 }
 
 void io_test::SetUp() {

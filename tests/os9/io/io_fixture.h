@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "os9/kernel/os9.h"
+#include "tests/os9/release_machine.h"
 #include "tests/support/scratch_directory.h"
 
 // Host-side file helpers.
@@ -17,11 +18,7 @@ void write_host_file(const std::string& path, std::string_view content);
 std::string read_host_file(const std::string& path);
 bool host_exists(const std::string& path);
 
-// Frees a machine made with new, with its paths and devices, without closing
-// the host's standard streams.
-void release_machine(os9* machine);
-
-// Runs check in a forked child (with an alarm against hangs) and tells
+// Runs check in a forked child (killed after 20 s against hangs) and tells
 // whether it returned true.
 bool in_child(const std::function<bool()>& check);
 

@@ -58,7 +58,7 @@ TEST_F(dispatch_test, SetErrorSetsCarryAndBExceptForZero) {
 }
 
 TEST_F(dispatch_test, UnknownCodesReturnUnknownServiceAndAreReportedOncePerCode) {
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         for (int code : {0x0B, 0x12, 0x18, 0x7F, 0x91, 0xFF, 0x0B}) {
             machine->cc = 0;
             machine->x = 0x1234;
@@ -95,7 +95,7 @@ TEST_F(dispatch_test, SetTimeIsAcceptedAndDoesNothing) {
 TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
     root.write_bytes("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
     machine->trace_calls = true;
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         put_text(0x2000, "lib\r");
         machine->a = 0;
         machine->x = 0x2000;
@@ -129,7 +129,7 @@ TEST_F(dispatch_test, TheCallTraceShowsEachCallsRegistersAndResult) {
 TEST_F(dispatch_test, ServiceDetailLinesAtTheDesignsTraceLevel) {
     root.write_bytes("CMDS/lib", build_module({.name = "lib", .body = {0x39}}));
     machine->set_trace(1);
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         put_text(0x2000, "/d0/cmds\r");
         machine->x = 0x2000;
         call(0x10); // F$PrsNam

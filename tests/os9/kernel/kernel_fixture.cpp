@@ -1,46 +1,21 @@
 #include "tests/os9/kernel/kernel_fixture.h"
 
-#include "os9/io/devdrvr.h"
-#include "os9/io/devterm.h"
 #include "os9/kernel/system_area.h"
+#include "tests/os9/release_machine.h"
+#include "tests/support/process.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
-namespace {
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-} // namespace
-
-child_result run_in_child(const std::string& directory, const std::function<void()>& body) {
-    std::string out_path = directory + "/child.out", err_path = directory + "/child.err";
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
+child_result run_to_exit(const std::function<void()>& body) {
+    process_result run = run_in_child([&]() -> int {
         body();
         fflush(nullptr);
-        _exit(100);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    child_result result;
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.output = read_text(out_path);
-    result.errors = read_text(err_path);
-    return result;
+        return 100;
+    });
+    return {run.exit_status, run.out, run.err};
 }
 
 void kernel_test::SetUp() {
@@ -50,28 +25,8 @@ void kernel_test::SetUp() {
     machine = new os9;
 }
 
-// The machine's drivers and descriptors live as long as a runner process;
-// a test releases them itself. Paths on the test process's own standard
-// streams are freed without closing the streams.
 void kernel_test::TearDown() {
-    std::set<fdes*> descriptors(std::begin(machine->paths), std::end(machine->paths));
-    descriptors.erase(nullptr);
-    std::set<devdrvr*> drivers(machine->names.devices,
-                               machine->names.devices + machine->names.ndevices);
-    for (fdes* path : descriptors) {
-        drivers.insert(path->device); // the standard paths' own terminal driver
-        auto* terminal = dynamic_cast<fdterm*>(path);
-        bool standard = terminal && (terminal->stream == stdin || terminal->stream == stdout ||
-                                     terminal->stream == stderr);
-        if (!standard) {
-            path->refs = 1;
-            path->close();
-        }
-        delete path;
-    }
-    for (devdrvr* driver : drivers)
-        delete driver;
-    delete machine;
+    release_machine(machine);
 }
 
 void kernel_test::call(uint8_t code) {

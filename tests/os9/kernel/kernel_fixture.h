@@ -18,9 +18,9 @@ struct child_result {
     std::string errors;   // the child's standard error
 };
 
-// Runs body in a forked child with standard output and error going to files
-// in directory. A body that returns ends the child with status 100.
-child_result run_in_child(const std::string& directory, const std::function<void()>& body);
+// Runs body in a forked child with its standard output and error captured.
+// A body that returns ends the child with status 100.
+child_result run_to_exit(const std::function<void()>& body);
 
 class kernel_test : public ::testing::Test {
 protected:

@@ -114,7 +114,7 @@ TEST_F(process_test, ExitEndsTheProcessWithB) {
           example{216, "ERROR #216 - Path Name Not Found\n"}}) {
         machine->b = e.code;
         forget_error_output(); // each example is a run of its own
-        child_result result = run_in_child(root.path(), [&] { call(0x06); });
+        child_result result = run_to_exit([&] { call(0x06); });
         EXPECT_EQ(result.exit_status, e.code);
         EXPECT_EQ(result.errors, e.message);
         EXPECT_EQ(result.output, "");
@@ -151,7 +151,7 @@ TEST_F(process_test, WaitReturnsTheChildsExitCode) {
 // module and then leaves through _exit with what the test should see.
 TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
     write_command("kid", module_of_size("kid", 0x0123, 0x0200, 0x11, 6));
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         pid_t parent = getpid();
         put_text(0x2000, "kid   \r");
         put_text(0x2100, "one two\r");
@@ -172,7 +172,7 @@ TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
 }
 
 TEST_F(process_test, AChildThatCannotOpenItsModuleEndsWithStatusOne) {
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         put_text(0x2000, "missing\r");
         put_text(0x2100, "\r");
         machine->x = 0x2000;
@@ -256,7 +256,7 @@ TEST_F(process_test, ChainToNoDeviceContinuesTheProgram) {
 void on_alarm(int) {}
 
 TEST_F(process_test, SleepLastsDespiteARepeatingAlarm) {
-    child_result result = run_in_child(root.path(), [&] {
+    child_result result = run_to_exit([&] {
         signal(SIGALRM, on_alarm);
         itimerval timer{{0, 100000}, {0, 100000}};
         setitimer(ITIMER_REAL, &timer, nullptr);

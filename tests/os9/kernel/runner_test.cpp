@@ -3,18 +3,15 @@
 // status compared exactly.
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/os9/kernel/kernel_fixture.h"
 #include "tests/os9/kernel/module_builder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -39,44 +36,26 @@ protected:
         root.write_bytes("CMDS/" + command, build_module(fields));
     }
 
-    pid_t spawn(const std::vector<std::string>& arguments, const std::string& input) const {
+    // os9run from the work folder with the environment, standard input
+    // from a file holding the input.
+    process_spec spec(const std::vector<std::string>& arguments, const std::string& input) const {
         work.write_bytes("stdin", {input.begin(), input.end()});
-        std::string in = work.path() + "/stdin", out = work.path() + "/stdout",
-                    err = work.path() + "/stderr";
-        fflush(nullptr);
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(work.path().c_str()) != 0) _exit(120);
-            dup2(open(in.c_str(), O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (const std::string& e : environment)
-                envp.push_back(const_cast<char*>(e.c_str()));
-            envp.push_back(nullptr);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(121);
-        }
-        return child;
+        process_spec spec;
+        spec.path = program;
+        spec.argv = {program};
+        spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+        spec.input_file = work.path() + "/stdin";
+        spec.environment = environment;
+        spec.directory = work.path();
+        return spec;
     }
 
-    run_result finish(pid_t child) const {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run_result result;
-        result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::vector<uint8_t> out = work.read_bytes("stdout"), err = work.read_bytes("stderr");
-        result.output.assign(out.begin(), out.end());
-        result.errors.assign(err.begin(), err.end());
-        return result;
+    static run_result result_of(const process_result& run) {
+        return {run.exit_status, run.out, run.err};
     }
 
     run_result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
-        return finish(spawn(arguments, input));
+        return result_of(run_process(spec(arguments, input)));
     }
 
     // A copy of os9run at bin/os9run in the root folder, laid out like an
@@ -453,12 +432,11 @@ TEST_F(runner_test, AnInterruptEndsTheProgramWithTheHostsStatus) {
         .label("text")
         .text("ready\r");
     install("forever", {.name = "forever", .body = c.finish()});
-    pid_t child = spawn({"forever"}, "");
+    running_process forever(spec({"forever"}, ""));
     // Path 2 is unbuffered: the line shows that the handlers are in place.
-    for (int i = 0; i < 500 && work.read_bytes("stderr").empty(); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(child, SIGINT);
-    run_result result = finish(child);
+    ASSERT_TRUE(forever.expect_error("ready\n"));
+    forever.send(SIGINT);
+    run_result result = result_of(forever.finish());
     EXPECT_EQ(result.errors, "ready\n\n") << "a new line after the interrupted output";
     EXPECT_EQ(result.exit_status, 130);
 }

@@ -135,7 +135,7 @@ TEST_F(start_test, FailuresAfterTheOpenPrintTheErrorLineAndExit) {
                   long_parameters, memory_full}}) {
         std::string name = f.file_exists ? "bad" : "missing";
         if (f.file_exists) write_command(name, f.file);
-        child_result result = run_in_child(root.path(), [&] { start(name, f.parameters); });
+        child_result result = run_to_exit([&] { start(name, f.parameters); });
         EXPECT_EQ(result.exit_status, 1) << f.why;
         EXPECT_EQ(result.errors, f.line) << f.why;
         EXPECT_EQ(result.output, "") << f.why;
@@ -145,7 +145,7 @@ TEST_F(start_test, FailuresAfterTheOpenPrintTheErrorLineAndExit) {
 TEST_F(start_test, TraceLineShowsTheStartRegisters) {
     write_command("prog", module_of_size("prog", 0x0123, 0x0200, 0x11, 6));
     machine->set_trace(1);
-    child_result result = run_in_child(root.path(), [&] { start("prog", "ab\r"); });
+    child_result result = run_to_exit([&] { start("prog", "ab\r"); });
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "Start pc=0817 u=0a00 dp=0a x=0cfd y=0d00 s=0cfd\r\n")
         << "trace lines go with the others, never into the program's output";

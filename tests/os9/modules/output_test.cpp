@@ -8,12 +8,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,142 +18,15 @@
 
 namespace {
 
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
 // os9run started in the background on pipes the test holds, so that the
 // test can act while it runs. in_child runs in the child just before
 // os9run starts (a limit, a standard stream closed or redirected).
-class background_run {
-public:
-    background_run(const os9_session& session, const std::vector<std::string>& arguments,
-                   const std::function<void()>& in_child = {}) {
-        int in[2], out[2], err[2];
-        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
-        std::vector<std::string> environment = session.full_environment();
-        child = fork();
-        if (child == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-                close(fd);
-            if (chdir(session.work.path().c_str()) != 0) _exit(126);
-            for (int host_signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP})
-                signal(host_signal, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            if (in_child) in_child();
-            std::vector<char*> argv{const_cast<char*>(OS9RUN_BIN)}, envp;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            for (const std::string& variable : environment)
-                envp.push_back(const_cast<char*>(variable.c_str()));
-            envp.push_back(nullptr);
-            execve(OS9RUN_BIN, argv.data(), envp.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        input = in[1];
-        output = out[0];
-        errors = err[0];
-    }
-    ~background_run() {
-        if (child > 0 && !ended) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        for (int fd : {input, output, errors})
-            if (fd >= 0) close(fd);
-    }
-    background_run(const background_run&) = delete;
-    background_run& operator=(const background_run&) = delete;
-
-    // Reads the outputs (standard output too unless told not to) until
-    // standard error holds the text.
-    bool wait_for_error_text(const std::string& text, int timeout_ms = 10000,
-                             bool read_output = true) {
-        long deadline = now_ms() + timeout_ms;
-        while (result.err.find(text) == std::string::npos) {
-            if (now_ms() > deadline || !read_some(50, read_output)) return false;
-        }
-        return true;
-    }
-    // Whether os9run ends within the time, its outputs left unread.
-    bool ends_unread_within(int timeout_ms) {
-        long deadline = now_ms() + timeout_ms;
-        int status = 0;
-        while (now_ms() < deadline) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                ended = true;
-                if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-                return true;
-            }
-            usleep(10000);
-        }
-        return false;
-    }
-    const os9_result& so_far() const { return result; }
-    void send(int host_signal) const { kill(child, host_signal); }
-    // Closes standard input and waits for the end; killed after timeout_ms.
-    os9_result finish(int timeout_ms = 10000) {
-        if (input >= 0) close(input);
-        input = -1;
-        long deadline = now_ms() + timeout_ms;
-        while (now_ms() < deadline && read_some(50)) {
-        }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == 0) {
-            while (now_ms() < deadline && waitpid(child, &status, WNOHANG) == 0)
-                usleep(10000);
-            if (waitpid(child, &status, WNOHANG) == 0) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ended = true;
-                return result; // neither status nor signal: it hung
-            }
-        }
-        ended = true;
-        if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-        return result;
-    }
-
-private:
-    pid_t child = -1;
-    bool ended = false;
-    int input = -1, output = -1, errors = -1;
-    os9_result result;
-
-    // False once both outputs have ended.
-    bool read_some(int wait_ms, bool read_output = true) {
-        pollfd fds[2] = {{read_output ? output : -1, POLLIN, 0}, {errors, POLLIN, 0}};
-        if (output < 0 && errors < 0) return false;
-        if (poll(fds, 2, wait_ms) <= 0) return true;
-        int* ends[2] = {&output, &errors};
-        std::string* kept[2] = {&result.out, &result.err};
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].revents == 0) continue;
-            char buffer[4096];
-            ssize_t n = read(*ends[i], buffer, sizeof buffer);
-            if (n > 0) {
-                kept[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                close(*ends[i]);
-                *ends[i] = -1;
-            }
-        }
-        return true;
-    }
-};
+process_spec background(const os9_session& session, const std::vector<std::string>& arguments,
+                        const std::function<void()>& in_child = {}) {
+    process_spec spec = session.spec(arguments);
+    spec.prepare = in_child;
+    return spec;
+}
 
 // What output_killed writes to its file.
 ::testing::AssertionResult holds_the_bytes_written(const std::string& file) {
@@ -187,8 +57,8 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
         std::string name = std::string(c.mode) + " " + strsignal(c.host_signal);
         os9_session session{MODULES_DIR};
         session.install("output_killed");
-        background_run run(session, {"output_killed", c.mode, "kept"});
-        ASSERT_TRUE(run.wait_for_error_text("ready\n")) << name;
+        running_process run(background(session, {"output_killed", c.mode, "kept"}));
+        ASSERT_TRUE(run.expect_error("ready\n")) << name;
         run.send(c.host_signal);
         os9_result result = run.finish();
         EXPECT_TRUE(holds_the_bytes_written(session.work.read("kept"))) << name;
@@ -205,8 +75,8 @@ TEST(OutputStopSignals, EndTheRunWithEveryPathsBufferedBytesWritten) {
 TEST(OutputStopSignals, EndABlockedWriterAfterAWhile) {
     os9_session session{MODULES_DIR};
     session.install("output_flood");
-    background_run run(session, {"output_flood"});
-    ASSERT_TRUE(run.wait_for_error_text("ready\n", 10000, false));
+    running_process run(background(session, {"output_flood"}));
+    ASSERT_TRUE(run.expect_error("ready\n", 10000, false));
     usleep(200000); // the pipe fills
     run.send(SIGTERM);
     ASSERT_TRUE(run.ends_unread_within(20000)) << "the stop waited for the reader";
@@ -249,8 +119,8 @@ TEST(OutputHostErrors, AFileSizeLimitIsMediaFullAtTheCallThatMeetsIt) {
     for (const limit_case& c : cases) {
         os9_session session{MODULES_DIR};
         session.install("output_full");
-        background_run run(session, {"output_full", c.mode, "f"},
-                           [&] { limit_file_size(c.limit); });
+        running_process run(
+            background(session, {"output_full", c.mode, "f"}, [&] { limit_file_size(c.limit); }));
         os9_result result = run.finish();
         EXPECT_EQ(result.out, c.out) << c.mode;
         EXPECT_EQ(result.exit_status, c.exit_status) << c.mode;
@@ -337,7 +207,7 @@ TEST(OutputClosedStreams, StayClosedAndCaptureNoFile) {
         session.install("output_closed");
         for (const std::string& variable : c.environment)
             session.environment.push_back(variable);
-        background_run run(session, {"output_closed"}, c.in_child);
+        running_process run(background(session, {"output_closed"}, c.in_child));
         os9_result result = run.finish();
         EXPECT_EQ(session.work.read("made"), c.made) << c.name;
         EXPECT_EQ(result.out, c.out) << c.name;
@@ -369,12 +239,12 @@ TEST(OutputPipes, AWriteNoProcessCanReadFailsWith245) {
     os9_session session{MODULES_DIR};
     session.install("output_pipe");
     session.install("output_reader");
-    background_run alone(session, {"output_pipe", "a"});
+    running_process alone(background(session, {"output_pipe", "a"}));
     os9_result result = alone.finish(20000);
     EXPECT_EQ(result.out, "read back ok\nfull ef5\n");
     EXPECT_EQ(result.exit_status, 0);
 
-    background_run forked(session, {"output_pipe", "f"});
+    running_process forked(background(session, {"output_pipe", "f"}));
     result = forked.finish(20000);
     EXPECT_NE(result.out.find("line\n"), std::string::npos) << "the reader got its line";
     EXPECT_NE(result.out.find("full ef5\n"), std::string::npos) << result.out;

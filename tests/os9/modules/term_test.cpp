@@ -351,120 +351,37 @@ TEST_F(TermTest, AParentGetsItsLineModeBackFromAChildKilledWhileReadingKeys) {
     EXPECT_TRUE(terminal.attributes_restored());
 }
 
-// os9run between two host pipes, as in "os9run term_ask | cat": the test
-// reads its output while its input is still open.
-class piped_run {
-public:
-    std::string out;
-
-    piped_run(const os9_session& session, const std::vector<std::string>& arguments) {
-        int in[2], from[2];
-        if (pipe(in) != 0 || pipe(from) != 0) return;
-        fflush(nullptr);
-        child = fork();
-        if (child == 0) {
-            dup2(in[0], 0);
-            dup2(from[1], 1);
-            dup2(from[1], 2);
-            for (int fd : {in[0], in[1], from[0], from[1]})
-                close(fd);
-            if (chdir(session.work.path().c_str()) != 0) _exit(126);
-            std::vector<std::string> argv{OS9RUN_BIN};
-            argv.insert(argv.end(), arguments.begin(), arguments.end());
-            std::vector<std::string> envp = session.full_environment();
-            std::vector<char*> args, env;
-            for (std::string& a : argv)
-                args.push_back(a.data());
-            args.push_back(nullptr);
-            for (std::string& e : envp)
-                env.push_back(e.data());
-            env.push_back(nullptr);
-            execve(OS9RUN_BIN, args.data(), env.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(from[1]);
-        input = in[1];
-        output = from[0];
-    }
-    ~piped_run() {
-        if (input >= 0) close(input);
-        if (output >= 0) close(output);
-        if (child > 0 && !ended) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
-    void type(const std::string& text) const {
-        ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Reads the output until it contains the text; false after timeout_ms
-    // or at its end.
-    bool expect(const std::string& text, int timeout_ms = 10000) {
-        long deadline = now_ms() + timeout_ms;
-        while (out.find(text) == std::string::npos) {
-            long left = deadline - now_ms();
-            if (left <= 0 || !read_some(static_cast<int>(left))) return false;
-        }
-        return true;
-    }
-    // The exit status after the input ends, or -1.
-    int finish() {
-        close(input);
-        input = -1;
-        long deadline = now_ms() + 10000;
-        while (now_ms() < deadline && read_some(static_cast<int>(deadline - now_ms()))) {
-        }
-        int status = 0;
-        ended = waitpid(child, &status, 0) == child;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void stop() {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        ended = true;
-    }
-
-private:
-    pid_t child = -1;
-    int input = -1;
-
-    // False at the end of the output.
-    bool read_some(int timeout_ms) {
-        pollfd fd{output, POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) <= 0) return true;
-        char buffer[4096];
-        ssize_t n = read(output, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        out.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-    int output = -1;
-    bool ended = false;
-};
+// os9run between two host pipes, as in "os9run term_ask 2>&1 | cat": the
+// test reads its output while its input is still open.
+process_spec piped(const os9_session& session, const std::vector<std::string>& arguments) {
+    process_spec spec = session.spec(arguments);
+    spec.end = input_end::at_finish;
+    spec.errors_to_output = true;
+    return spec;
+}
 
 TEST_F(TermTest, APromptToAPipeShowsBeforeTheAnswerIsRead) {
-    piped_run run(session, {"term_ask"});
+    running_process run(piped(session, {"term_ask"}));
     ASSERT_TRUE(run.expect("Name? "));
     run.type("Bob\n");
     ASSERT_TRUE(run.expect("Hello, Bob\n"));
-    EXPECT_EQ(run.finish(), 0);
-    EXPECT_EQ(run.out, "Name? Hello, Bob\n");
+    process_result result = run.finish();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out, "Name? Hello, Bob\n");
 }
 
 TEST_F(TermTest, OutputShowsBeforeASleep) {
-    piped_run run(session, {"term_wait", "s"});
+    running_process run(piped(session, {"term_wait", "s"}));
     EXPECT_TRUE(run.expect("sleeping"));
-    run.stop();
 }
 
 TEST_F(TermTest, OutputShowsBeforeAWaitForAChild) {
-    piped_run run(session, {"term_wait", "w"});
+    running_process run(piped(session, {"term_wait", "w"}));
     ASSERT_TRUE(run.expect("waiting"));
     ASSERT_TRUE(run.expect("Name? "));
     run.type("Al\n");
     ASSERT_TRUE(run.expect("done\n"));
-    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.finish().exit_status, 0);
 }
 
 struct crlf_case {
