@@ -184,6 +184,9 @@ void os9::start_loaded_module(int32_t end, const uint8_t* parameters) {
     if (count < 0) return end_start(E_MemFul);
 
     take_memory_for_program(end, top);
+    // The routines F$Icpt and F$SSWI named lay in the program replaced.
+    process.intercept_routine = process.intercept_data = 0;
+    std::fill(std::begin(process.swi_routines), std::end(process.swi_routines), 0);
     pc = static_cast<uint16_t>(module_start + read_word(module_start + M_Exec));
     data_base = base;
     data_top = top;

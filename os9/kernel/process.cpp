@@ -84,12 +84,12 @@ void os9::f_fork() {
     a = static_cast<uint8_t>(id);
 }
 
-// The new process has no children, no intercept and no signal of its
-// parent's; it answers to its own id. It keeps its parent's F$SSWI routines.
+// The new process has no children, no intercept, no F$SSWI routine and no
+// signal of its parent's: they lie in the parent's program. It answers to
+// its own id.
 void os9::become_child(int id) {
     process_state child;
     child.id = static_cast<uint8_t>(id);
-    std::copy(std::begin(process.swi_routines), std::end(process.swi_routines), child.swi_routines);
     process = child;
     processes.assign(id, getpid());
     system_area::run().enter_process(id, getpid(), getppid());

@@ -153,6 +153,11 @@ TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
     write_command("kid", module_of_size("kid", 0x0123, 0x0200, 0x11, 6));
     child_result result = run_to_exit([&] {
         pid_t parent = getpid();
+        machine->a = 1; // an SWI routine and an intercept of the parent's program
+        machine->x = 0x1234;
+        call(0x0E);
+        machine->x = 0x1111;
+        call(0x09);
         put_text(0x2000, "kid   \r");
         put_text(0x2100, "one two\r");
         machine->x = 0x2000;
@@ -162,7 +167,9 @@ TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
         if (getpid() != parent) {
             bool started = machine->pc == 0x0816 && machine->d == 8 && machine->y == 0x0D00 &&
                            bytes_at(machine->x, 8) == bytes_at(0x2100, 8);
-            _exit(started ? 7 : 8);
+            bool fresh = machine->process.swi_routines[1] == 0 &&
+                         machine->process.intercept_routine == 0;
+            _exit(started ? (fresh ? 7 : 9) : 8);
         }
         printf("x=%04x a=%d carry=%d\n", machine->x, machine->a, carry());
         call(0x04);
@@ -223,6 +230,12 @@ TEST_F(process_test, ChainReplacesTheProgram) {
     write_command("first", module_of_size("first", 0x0300, 0x0100));
     write_command("second", module_of_size("second", 0x0123, 0x0200, 0x11, 6));
     start("first", "\r");
+    machine->a = 3;
+    machine->x = 0x0850;
+    call(0x0E);
+    call(0x09);
+    ASSERT_EQ(machine->process.intercept_routine, 0x0850);
+    ASSERT_EQ(machine->process.swi_routines[3], 0x0850);
     fdes* standard_output = machine->paths[1];
     put_text(0x2000, "second\r");
     put_text(0x0900, "p q\r"); // where the second module will lie
@@ -237,6 +250,8 @@ TEST_F(process_test, ChainReplacesTheProgram) {
     EXPECT_EQ(machine->d, 4);
     EXPECT_EQ(bytes_at(machine->s, 4), (std::vector<uint8_t>{'p', ' ', 'q', 0x0D}));
     EXPECT_EQ(machine->paths[1], standard_output);
+    EXPECT_EQ(machine->process.swi_routines[3], 0) << "the first program's routine is gone";
+    EXPECT_EQ(machine->process.intercept_routine, 0);
     EXPECT_EQ(machine->memory[0x0300], 0x08);
     EXPECT_EQ(machine->memory[0x0303], 1) << "the first program let its module go";
     EXPECT_EQ(machine->memory[0x0304] << 8 | machine->memory[0x0305], 0);
