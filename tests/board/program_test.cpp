@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -353,11 +353,12 @@ TEST_P(BoardFiles, FailedOutputIsStatusOne) {
     const Board& board = GetParam();
     std::string name = board.program_name();
     if (access("/dev/full", W_OK) == 0) {
-        process_result full = run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
-            int fd = open("/dev/full", O_WRONLY);
-            dup2(fd, 1);
-            close(fd);
-        });
+        process_result full =
+            run_process(*board.binary, {*board.binary, board.image("hello")}, "", [] {
+                int fd = open("/dev/full", O_WRONLY);
+                dup2(fd, 1);
+                close(fd);
+            });
         EXPECT_EQ(full.err, halt_report + name + ": standard output: No space left on device\n");
         EXPECT_EQ(full.exit_status, 1);
     }

@@ -17,9 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/scratch_directory.h"
 #include "tests/os9/kernel/module_builder.h"
 #include "tests/support/process.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

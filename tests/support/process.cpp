@@ -155,8 +155,8 @@ bool running_process::step(int wait_ms, bool read_output) {
     return out >= 0 || err >= 0;
 }
 
-bool running_process::read_until(const std::string& text, const std::string& stream,
-                                 int timeout_ms, bool read_output) {
+bool running_process::read_until(const std::string& text, const std::string& stream, int timeout_ms,
+                                 bool read_output) {
     long deadline = monotonic_ms() + timeout_ms;
     while (stream.find(text) == std::string::npos) {
         long left = deadline - monotonic_ms();
@@ -203,8 +203,10 @@ process_result running_process::finish(int timeout_ms) {
     // the program has until the deadline to end.
     int status = 0;
     while (!ended && monotonic_ms() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child) take_status(status);
-        else usleep(2000);
+        if (waitpid(child, &status, WNOHANG) == child)
+            take_status(status);
+        else
+            usleep(2000);
     }
     if (!ended) {
         kill(child, SIGKILL);
@@ -222,12 +224,7 @@ process_result run_process(const process_spec& spec) {
 
 process_result run_process(const std::string& path, const std::vector<std::string>& argv,
                            const std::string& input, const std::function<void()>& prepare) {
-    process_spec spec;
-    spec.path = path;
-    spec.argv = argv;
-    spec.input = input;
-    spec.prepare = prepare;
-    return run_process(spec);
+    return run_process({.path = path, .argv = argv, .input = input, .prepare = prepare});
 }
 
 process_result run_program(const std::string& binary, const std::vector<std::string>& arguments,
@@ -236,24 +233,17 @@ process_result run_program(const std::string& binary, const std::vector<std::str
                            int deadline_ms, const std::function<void()>& in_child) {
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    process_spec spec;
-    spec.path = binary;
-    spec.argv = argv;
-    spec.input_file = input_file;
-    spec.environment = environment;
-    spec.directory = directory;
-    spec.deadline_ms = deadline_ms;
-    spec.kept_output = 64 * 1024;
-    spec.prepare = in_child;
-    return run_process(spec);
+    return run_process({.path = binary,
+                        .argv = argv,
+                        .input_file = input_file,
+                        .environment = environment,
+                        .directory = directory,
+                        .deadline_ms = deadline_ms,
+                        .kept_output = 64 * 1024,
+                        .prepare = in_child});
 }
 
 process_result run_in_child(const std::function<int()>& body, const std::string& input,
                             input_end end, int deadline_ms) {
-    process_spec spec;
-    spec.body = body;
-    spec.input = input;
-    spec.end = end;
-    spec.deadline_ms = deadline_ms;
-    return run_process(spec);
+    return run_process({.input = input, .end = end, .deadline_ms = deadline_ms, .body = body});
 }

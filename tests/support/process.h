@@ -28,24 +28,24 @@ enum class input_end {
 };
 
 struct process_spec {
-    std::string path;              // the program's file
-    std::vector<std::string> argv; // argv[0] is passed as given
+    std::string path{};              // the program's file
+    std::vector<std::string> argv{}; // argv[0] is passed as given
     // Standard input: the file, when named; else the string, then its end
     // as end says.
-    std::string input;
-    std::string input_file;
+    std::string input{};
+    std::string input_file{};
     input_end end = input_end::after_input;
-    bool errors_to_output = false; // 2>&1
-    std::optional<std::vector<std::string>> environment; // else this process's own
-    std::string directory;                               // else this process's own
+    bool errors_to_output = false;                         // 2>&1
+    std::optional<std::vector<std::string>> environment{}; // else this process's own
+    std::string directory{};                               // else this process's own
     int deadline_ms = 60000;
     size_t kept_output = std::string::npos; // of each stream, the first this many bytes
     // Runs in the child just before the program starts (a limit, a standard
     // stream closed or redirected).
-    std::function<void()> prepare;
+    std::function<void()> prepare{};
     // In place of a program: code of the test run in the forked child,
     // which then ends with the status it returns.
-    std::function<int()> body;
+    std::function<int()> body{};
 };
 
 // A program started on pipes the test holds, so that the test can type to

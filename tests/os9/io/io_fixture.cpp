@@ -34,7 +34,8 @@ bool host_exists(const std::string& path) {
 }
 
 bool in_child(const std::function<bool()>& check) {
-    process_result run = run_in_child([&] { return check() ? 0 : 1; }, "", input_end::after_input, 20000);
+    process_result run =
+        run_in_child([&] { return check() ? 0 : 1; }, "", input_end::after_input, 20000);
     return run.exit_status == 0;
 }
 

@@ -109,9 +109,8 @@ TEST_F(process_test, ExitEndsTheProcessWithB) {
         uint8_t code;
         std::string message;
     };
-    for (const example& e :
-         {example{0, ""}, example{3, "ERROR #3 \n"},
-          example{216, "ERROR #216 - Path Name Not Found\n"}}) {
+    for (const example& e : {example{0, ""}, example{3, "ERROR #3 \n"},
+                             example{216, "ERROR #216 - Path Name Not Found\n"}}) {
         machine->b = e.code;
         forget_error_output(); // each example is a run of its own
         child_result result = run_to_exit([&] { call(0x06); });
@@ -167,8 +166,8 @@ TEST_F(process_test, ForkStartsTheModuleInAChildProcess) {
         if (getpid() != parent) {
             bool started = machine->pc == 0x0816 && machine->d == 8 && machine->y == 0x0D00 &&
                            bytes_at(machine->x, 8) == bytes_at(0x2100, 8);
-            bool fresh = machine->process.swi_routines[1] == 0 &&
-                         machine->process.intercept_routine == 0;
+            bool fresh =
+                machine->process.swi_routines[1] == 0 && machine->process.intercept_routine == 0;
             _exit(started ? (fresh ? 7 : 9) : 8);
         }
         printf("x=%04x a=%d carry=%d\n", machine->x, machine->a, carry());

@@ -192,7 +192,7 @@ TEST_F(runner_test, WithoutARootTheRunnerRefusesToStart) {
 TEST_F(runner_test, WithoutOsninedirOrHomeOs9TheInstalledRootServes) {
     install_program();
     root.write_bytes("share/tavo/os9/CMDS/hello",
-                    build_module(line_and_exit("hello", 1, "shared\r", 0)));
+                     build_module(line_and_exit("hello", 1, "shared\r", 0)));
     for (const std::vector<std::string>& variables :
          {std::vector<std::string>{}, {"HOME=" + work.path()}}) {
         environment = variables;
@@ -395,7 +395,8 @@ TEST_F(runner_test, AnUnknownServiceFailsAndTheProgramGoesOn) {
     install("spd", {.name = "spd", .body = c.finish()});
     run_result result = run({"spd"});
     EXPECT_EQ(result.output, "before\n");
-    EXPECT_EQ(result.errors, "os9run: service $0b (F$SSpd) not provided\nERROR #208 - Illegal Service Request\n");
+    EXPECT_EQ(result.errors,
+              "os9run: service $0b (F$SSpd) not provided\nERROR #208 - Illegal Service Request\n");
     EXPECT_EQ(result.exit_status, 208);
 }
 

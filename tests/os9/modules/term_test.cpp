@@ -126,8 +126,8 @@ TEST_F(TermTest, OptionsOfRedirectedPathsSayFileOrPipe) {
     std::string file = "01" + std::string(62, '0');
     std::string pipe = "02" + std::string(62, '0');
     // Device names and window sizes are a terminal's: 208 elsewhere.
-    EXPECT_EQ(result.out, "p0 " + file + " ed0 ed0\np1 " + pipe + " ed0 ed0\np2 " + pipe +
-                              " ed0 ed0\n");
+    EXPECT_EQ(result.out,
+              "p0 " + file + " ed0 ed0\np1 " + pipe + " ed0 ed0\np2 " + pipe + " ed0 ed0\n");
 }
 
 TEST_F(TermTest, ABlockReadTakesKeysAsTheyAreTyped) {
