@@ -1,6 +1,8 @@
 // The line editor of terminal reads. It draws relative to the start of the
-// row: the prompt kept from the output, then the line, then an erase to the
-// row's end, so that nothing the program wrote before the read is lost.
+// row the prompt begins on: the prompt kept from the output, then the line,
+// then an erase to the screen's end, so that nothing the program wrote
+// before the read is lost. A line wider than the window wraps: the editor
+// counts where the cursor is from that row's start, in the window's width.
 #include "os9/io/line_editor.h"
 #include "os9/defs.h"
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "os9/io/host_terminal.h"
@@ -141,16 +144,52 @@ void line_editor::note_output(const uint8_t* bytes, int count) {
     }
 }
 
+size_t line_editor::prompt_size() const {
+    return prompt_tail.size();
+}
+
+// Asked at every draw: the window may have changed since.
+size_t line_editor::columns() const {
+    winsize size{};
+    if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
 void line_editor::show(const std::string& text) const {
     if (echo) write_all(out_fd, text.data(), text.size());
 }
 
-// The row again from its start: the prompt, the line, the rest of the row
-// erased, the cursor back where it is in the line.
-void line_editor::redraw() const {
-    std::string text = "\r" + prompt_tail + line + "\x1b[K";
-    if (cursor < line.size()) text += "\x1b[" + std::to_string(line.size() - cursor) + "D";
+std::string line_editor::moves_to(size_t position) const {
+    size_t width = columns();
+    size_t from_row = shown_at / width, to_row = position / width;
+    if (from_row == to_row) {
+        if (position < shown_at) return "\x1b[" + std::to_string(shown_at - position) + "D";
+        if (position > shown_at) return "\x1b[" + std::to_string(position - shown_at) + "C";
+        return "";
+    }
+    std::string moves = from_row > to_row ? "\x1b[" + std::to_string(from_row - to_row) + "A"
+                                          : "\x1b[" + std::to_string(to_row - from_row) + "B";
+    moves += "\r";
+    if (position % width != 0) moves += "\x1b[" + std::to_string(position % width) + "C";
+    return moves;
+}
+
+std::string line_editor::settle_wrap() const {
+    return shown_at > 0 && shown_at % columns() == 0 ? "\r\n" : "";
+}
+
+// The prompt's rows again from their start: the prompt, the line, the rest
+// of the screen erased (after the wrap is settled, as an erase in the last
+// column would take its character), the cursor back where it is in the
+// line.
+void line_editor::redraw() {
+    size_t rows_up = shown_at / columns();
+    std::string text = rows_up > 0 ? "\x1b[" + std::to_string(rows_up) + "A\r" : "\r";
+    text += prompt_tail + line;
+    shown_at = prompt_size() + line.size();
+    text += settle_wrap() + "\x1b[J" + moves_to(prompt_size() + cursor);
     show(text);
+    shown_at = prompt_size() + cursor;
 }
 
 void line_editor::insert(uint8_t key) {
@@ -160,19 +199,25 @@ void line_editor::insert(uint8_t key) {
     }
     line.insert(cursor, 1, static_cast<char>(key));
     cursor++;
-    if (cursor == line.size())
-        show(std::string(1, static_cast<char>(key)));
-    else
+    if (cursor == line.size()) {
+        shown_at++;
+        show(static_cast<char>(key) + settle_wrap());
+    } else {
         redraw();
+    }
 }
 
 void line_editor::erase_before() {
     if (cursor == 0) return;
     line.erase(--cursor, 1);
-    if (cursor == line.size())
+    // Back over the character and blank it, unless it was the last of the
+    // row above.
+    if (cursor == line.size() && shown_at % columns() != 0) {
         show("\b \b");
-    else
+        shown_at--;
+    } else {
         redraw();
+    }
 }
 
 void line_editor::erase_at() {
@@ -183,11 +228,9 @@ void line_editor::erase_at() {
 
 void line_editor::move_to(size_t position) {
     if (position == cursor) return;
-    if (position < cursor)
-        show("\x1b[" + std::to_string(cursor - position) + "D");
-    else
-        show("\x1b[" + std::to_string(position - cursor) + "C");
+    show(moves_to(prompt_size() + position));
     cursor = position;
+    shown_at = prompt_size() + position;
 }
 
 void line_editor::replace_line(const std::string& text) {
@@ -216,6 +259,7 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
     editor.limit = static_cast<size_t>(count - 1);
     if (options[pd_ovf]) editor.overflow = options[pd_ovf];
     editor.shown = history().size();
+    editor.shown_at = editor.prompt_size();
     const cc_t interrupt_key = terminal.host_key(VINTR), quit_key = terminal.host_key(VQUIT),
                suspend_key = terminal.host_key(VSUSP);
     int result = 0;
@@ -232,7 +276,9 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
         }
         if (key == carriage_return || key == line_feed) {
             editor.move_to(editor.line.size());
-            editor.show("\r\n");
+            // A line that filled its last row has the cursor on a new one.
+            if (editor.shown_at == 0 || editor.shown_at % editor.columns() != 0)
+                editor.show("\r\n");
             remember(editor.line);
             memcpy(buffer, editor.line.data(), editor.line.size());
             buffer[editor.line.size()] = carriage_return;
@@ -250,7 +296,8 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
         if (key != 0 && key == suspend_key) {
             terminal.line_mode();
             kill(0, SIGTSTP);
-            terminal.edit_mode(); // back in the foreground
+            terminal.edit_mode(); // back in the foreground, on a row of its own
+            editor.shown_at = 0;
             editor.redraw();
             continue;
         }
@@ -303,7 +350,9 @@ int line_editor::read_line(host_terminal& terminal, int in_fd, int out_fd, uint8
             editor.cursor = 0;
             editor.redraw();
         } else if (key == options[pd_rpr] && key != 0) {
+            editor.move_to(editor.line.size());
             editor.show("\r\n");
+            editor.shown_at = 0;
             editor.redraw();
         } else if (key == ctrl_a) {
             editor.move_to(0);

@@ -42,8 +42,21 @@ private:
     size_t shown = 0;
     std::string draft;
 
+    // Where the terminal's cursor is, counted in characters from the start
+    // of the row the prompt begins on (a line wider than the window wraps
+    // onto the rows below).
+    size_t shown_at = 0;
+
+    size_t prompt_size() const;
+    size_t columns() const;
     void show(const std::string& text) const;
-    void redraw() const;
+    // The moves from the cursor's place to position (counted as shown_at).
+    std::string moves_to(size_t position) const;
+    // After text that ended in the window's last column: the moves of the
+    // cursor to the next row's start, where the terminal would put the next
+    // character.
+    std::string settle_wrap() const;
+    void redraw();
     void insert(uint8_t key);
     void erase_before();
     void erase_at();

@@ -7,11 +7,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/os9_root.h"
+#include "tests/support/screen_model.h"
 
 namespace {
 
@@ -279,6 +281,62 @@ TEST_F(daily, TheShellEditsLinesWithHistoryOnATerminal) {
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.exit_status, 5);
     EXPECT_TRUE(again.attributes_restored());
+}
+
+// A line wider than the window wraps onto the rows below; typing, erasing
+// and recalling inside it draw every row in its place, a line that fills
+// its last row included.
+TEST_F(daily, TheShellEditsALineWiderThanTheWindow) {
+    pty_session terminal;
+    if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
+    winsize narrow{};
+    narrow.ws_row = 24;
+    narrow.ws_col = 20;
+    ASSERT_EQ(ioctl(terminal.master, TIOCSWINSZ, &narrow), 0);
+    ASSERT_TRUE(terminal.expect("OS9: "));
+    size_t prompt = terminal.screen.rfind("OS9: ");
+    auto rows = [&] {
+        screen_model screen(20);
+        screen.feed(terminal.screen.substr(prompt));
+        return screen.rows();
+    };
+    using shown = std::vector<std::string>;
+    const std::string right = "\x1b[C";
+
+    // 40 characters: the cursor waits at the start of a third row.
+    terminal.type("echo abcdefghijklmnopqrstuvwxyz0123");
+    ASSERT_TRUE(shows(terminal, "0123\r\r\n", prompt)) << "CR LF, the LF made CR LF by the pty";
+    size_t mark = terminal.screen.size();
+    terminal.type("\x01" + right + right + right + right + right + "X");
+    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz0123", mark));
+    EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz012", "3"}));
+
+    // Back over the third row's one character, then over the second's last.
+    mark = terminal.screen.size();
+    terminal.type("\x05\x7f\x7f");
+    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01\x1b[J", mark));
+    EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01"}));
+
+    mark = terminal.screen.size();
+    terminal.type("\r");
+    ASSERT_TRUE(shows(terminal, "Xabcdefghijklmnopqrstuvwxyz01", mark));
+    ASSERT_TRUE(shows(terminal, "OS9: ", terminal.screen.find("wxyz01", mark)));
+    mark = terminal.screen.size();
+    terminal.type(up);
+    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01", mark));
+    EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01", "Xabcdefghijklmnopqrs",
+                             "tuvwxyz01", "OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01"}));
+    // The line-delete key leaves the prompt alone on its row.
+    mark = terminal.screen.size();
+    terminal.type(std::string(1, static_cast<char>(terminal.before.c_cc[VKILL])));
+    ASSERT_TRUE(shows(terminal, "OS9: \x1b[J", mark));
+    EXPECT_EQ(rows().size(), 5u);
+    EXPECT_EQ(rows().back(), "OS9:");
+
+    terminal.type(std::string(1, static_cast<char>(terminal.before.c_cc[VEOF])));
+    ASSERT_TRUE(terminal.finish());
+    EXPECT_EQ(terminal.exit_status, 0);
+    EXPECT_TRUE(terminal.attributes_restored());
 }
 
 TEST_F(daily, DumpShowsOffsetsHexAndText) {
