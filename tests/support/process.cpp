@@ -194,7 +194,7 @@ void running_process::send(int host_signal) const {
 }
 
 process_result running_process::finish(int timeout_ms) {
-    if (child <= 0 || ended) return result;
+    if (child <= 0) return result;
     if (end != input_end::held_open) close_input();
     long deadline = monotonic_ms() + timeout_ms;
     while (monotonic_ms() < deadline && step(50)) {
