@@ -58,15 +58,19 @@ void terminal_run::type(const std::string& keys, int pause_ms) const {
 }
 
 bool terminal_run::expect(const std::string& text, int timeout_ms) {
+    return expect_after(0, text, timeout_ms);
+}
+
+bool terminal_run::expect_after(size_t from, const std::string& text, int timeout_ms) {
     long deadline = monotonic_ms() + timeout_ms;
-    while (screen.find(text) == std::string::npos) {
+    while (screen.find(text, from) == std::string::npos) {
         long left = deadline - monotonic_ms();
         if (left <= 0) return false;
         pollfd fd{master, POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
         char buffer[4096];
         ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) return screen.find(text) != std::string::npos;
+        if (n <= 0) return screen.find(text, from) != std::string::npos;
         screen.append(buffer, static_cast<size_t>(n));
     }
     return true;

@@ -32,6 +32,8 @@ public:
     void type(const std::string& keys, int pause_ms = 5) const;
     // Reads the screen until it contains the text; false after timeout_ms.
     bool expect(const std::string& text, int timeout_ms = 10000);
+    // The same, for the text shown at from or later (after a mark).
+    bool expect_after(size_t from, const std::string& text, int timeout_ms = 10000);
     // Waits for os9run to end (killed after timeout_ms); false if it was killed.
     bool finish(int timeout_ms = 10000);
     // Reads what the terminal still holds for the screen.

@@ -223,15 +223,6 @@ TEST_F(daily, HelpListsTheCommandsBuiltInsRedirectionsAndTheWayOut) {
         EXPECT_NE(result.out.find(topic), std::string::npos) << topic;
 }
 
-// Types the keys and waits for the screen to show the text after from.
-bool shows(pty_session& terminal, const std::string& text, size_t from) {
-    for (int tries = 0; tries < 200; tries++) {
-        if (terminal.screen.find(text, from) != std::string::npos) return true;
-        terminal.expect("\x01 never shown", 50);
-    }
-    return false;
-}
-
 constexpr const char* up = "\x1b[A";
 constexpr const char* left = "\x1b[D";
 
@@ -245,20 +236,21 @@ TEST_F(daily, TheShellEditsLinesWithHistoryOnATerminal) {
     size_t mark = terminal.screen.size();
     // Up brings the line back; Left, Backspace and a letter edit inside it.
     terminal.type(std::string(up) + left + "\x7f" + "X\r");
-    ASSERT_TRUE(shows(terminal, "\naXc\r", mark)) << testing::PrintToString(terminal.screen);
+    ASSERT_TRUE(terminal.expect_after(mark, "\naXc\r")) << testing::PrintToString(terminal.screen);
     mark = terminal.screen.size();
     // Ctrl-A goes to the start of the line, Ctrl-E to its end.
     terminal.type(std::string("cho mid") + "\x01" + "e" + "\x05" + "dle\r");
-    ASSERT_TRUE(shows(terminal, "\nmiddle\r", mark)) << testing::PrintToString(terminal.screen);
+    ASSERT_TRUE(terminal.expect_after(mark, "\nmiddle\r"))
+        << testing::PrintToString(terminal.screen);
     mark = terminal.screen.size();
     // The line-delete key of the options throws the line away.
     terminal.type(std::string("echo gone") + static_cast<char>(terminal.before.c_cc[VKILL]) +
                   "echo kept\r");
-    ASSERT_TRUE(shows(terminal, "\nkept\r", mark)) << testing::PrintToString(terminal.screen);
+    ASSERT_TRUE(terminal.expect_after(mark, "\nkept\r")) << testing::PrintToString(terminal.screen);
     EXPECT_EQ(terminal.screen.find("\ngone", mark), std::string::npos);
     mark = terminal.screen.size();
     terminal.type(std::string(up) + up + "\r");
-    ASSERT_TRUE(shows(terminal, "\nmiddle\r", mark)) << "two lines back";
+    ASSERT_TRUE(terminal.expect_after(mark, "\nmiddle\r")) << "two lines back";
     // The prompt stays when the line is drawn again.
     EXPECT_NE(terminal.screen.find("\rOS9: echo middle", mark), std::string::npos)
         << testing::PrintToString(terminal.screen.substr(mark));
@@ -276,7 +268,7 @@ TEST_F(daily, TheShellEditsLinesWithHistoryOnATerminal) {
     ASSERT_TRUE(again.expect("OS9: "));
     size_t start = again.screen.size();
     again.type(std::string(up) + up + up + "\r");
-    ASSERT_TRUE(shows(again, "\nkept\r", start)) << "the history of the run before";
+    ASSERT_TRUE(again.expect_after(start, "\nkept\r")) << "the history of the run before";
     again.type("exit 5\r");
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.exit_status, 5);
@@ -305,31 +297,32 @@ TEST_F(daily, TheShellEditsALineWiderThanTheWindow) {
 
     // 40 characters: the cursor waits at the start of a third row.
     terminal.type("echo abcdefghijklmnopqrstuvwxyz0123");
-    ASSERT_TRUE(shows(terminal, "0123\r\r\n", prompt)) << "CR LF, the LF made CR LF by the pty";
+    ASSERT_TRUE(terminal.expect_after(prompt, "0123\r\r\n"))
+        << "CR LF, the LF made CR LF by the pty";
     size_t mark = terminal.screen.size();
     terminal.type("\x01" + right + right + right + right + right + "X");
-    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz0123", mark));
+    ASSERT_TRUE(terminal.expect_after(mark, "OS9: echo Xabcdefghijklmnopqrstuvwxyz0123"));
     EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz012", "3"}));
 
     // Back over the third row's one character, then over the second's last.
     mark = terminal.screen.size();
     terminal.type("\x05\x7f\x7f");
-    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01\x1b[J", mark));
+    ASSERT_TRUE(terminal.expect_after(mark, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01\x1b[J"));
     EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01"}));
 
     mark = terminal.screen.size();
     terminal.type("\r");
-    ASSERT_TRUE(shows(terminal, "Xabcdefghijklmnopqrstuvwxyz01", mark));
-    ASSERT_TRUE(shows(terminal, "OS9: ", terminal.screen.find("wxyz01", mark)));
+    ASSERT_TRUE(terminal.expect_after(mark, "Xabcdefghijklmnopqrstuvwxyz01"));
+    ASSERT_TRUE(terminal.expect_after(terminal.screen.find("wxyz01", mark), "OS9: "));
     mark = terminal.screen.size();
     terminal.type(up);
-    ASSERT_TRUE(shows(terminal, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01", mark));
+    ASSERT_TRUE(terminal.expect_after(mark, "OS9: echo Xabcdefghijklmnopqrstuvwxyz01"));
     EXPECT_EQ(rows(), (shown{"OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01", "Xabcdefghijklmnopqrs",
                              "tuvwxyz01", "OS9: echo Xabcdefghi", "jklmnopqrstuvwxyz01"}));
     // The line-delete key leaves the prompt alone on its row.
     mark = terminal.screen.size();
     terminal.type(std::string(1, static_cast<char>(terminal.before.c_cc[VKILL])));
-    ASSERT_TRUE(shows(terminal, "OS9: \x1b[J", mark));
+    ASSERT_TRUE(terminal.expect_after(mark, "OS9: \x1b[J"));
     EXPECT_EQ(rows().size(), 5u);
     EXPECT_EQ(rows().back(), "OS9:");
 
@@ -529,10 +522,10 @@ TEST_F(daily, MorePagesOnATerminalAndCopiesToAPipe) {
               shown.substr(0, shown.find("24\r")));
     size_t mark = terminal.screen.size();
     terminal.type(" ");
-    ASSERT_TRUE(shows(terminal, "46\r\r\n--More--", mark)) << "space: a screen more";
+    ASSERT_TRUE(terminal.expect_after(mark, "46\r\r\n--More--")) << "space: a screen more";
     mark = terminal.screen.size();
     terminal.type("\r");
-    ASSERT_TRUE(shows(terminal, "47\r\r\n--More--", mark)) << "Enter: a line more";
+    ASSERT_TRUE(terminal.expect_after(mark, "47\r\r\n--More--")) << "Enter: a line more";
     terminal.type("q");
     ASSERT_TRUE(terminal.finish());
     EXPECT_EQ(terminal.exit_status, 0);

@@ -245,22 +245,13 @@ TEST_F(shell, LeavesTheRestOfItsInputToTheCommands) {
     EXPECT_EQ(session.work.read("rest"), "line one\n");
 }
 
-// Waits until the text shows on the screen after the position from.
-bool shows_after(pty_session& terminal, const std::string& text, size_t from) {
-    for (int tries = 0; tries < 200; tries++) {
-        if (terminal.screen.find(text, from) != std::string::npos) return true;
-        terminal.expect("\x01 never shown", 50); // reads what arrives meanwhile
-    }
-    return false;
-}
-
 TEST_F(shell, PromptsOnATerminalAndEndsWithTheInput) {
     pty_session terminal;
     if (!terminal.start(session, {"shell"})) GTEST_SKIP() << "no pty";
     ASSERT_TRUE(terminal.expect("OS9: "));
     terminal.type("echo typed here\n");
     ASSERT_TRUE(terminal.expect("\ntyped here\r")) << testing::PrintToString(terminal.screen);
-    ASSERT_TRUE(shows_after(terminal, "OS9: ", terminal.screen.find("\ntyped here")))
+    ASSERT_TRUE(terminal.expect_after(terminal.screen.find("\ntyped here"), "OS9: "))
         << testing::PrintToString(terminal.screen);
     terminal.type("list missing\n");
     ASSERT_TRUE(terminal.expect("ERROR #216 - Path Name Not Found"));
@@ -275,7 +266,7 @@ TEST_F(shell, PromptsOnATerminalAndEndsWithTheInput) {
 bool tee_reads_the_terminal(pty_session& terminal) {
     terminal.type("typed to tee\n");
     if (!terminal.expect("typed to tee")) return false;
-    return shows_after(terminal, "typed to tee", terminal.screen.find("typed to tee") + 1);
+    return terminal.expect_after(terminal.screen.find("typed to tee") + 1, "typed to tee");
 }
 
 TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
@@ -286,7 +277,7 @@ TEST_F(shell, AKeyboardInterruptEndsTheCommandNotTheShell) {
     ASSERT_TRUE(tee_reads_the_terminal(terminal)) << testing::PrintToString(terminal.screen);
     size_t before = terminal.screen.size();
     terminal.type("\x03");
-    ASSERT_TRUE(shows_after(terminal, "^C\r\r\nOS9: ", before))
+    ASSERT_TRUE(terminal.expect_after(before, "^C\r\r\nOS9: "))
         << "the command ends, the shell prompts on a new line: "
         << testing::PrintToString(terminal.screen);
     terminal.type("echo alive\n");
